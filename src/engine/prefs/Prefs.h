@@ -1,0 +1,59 @@
+#pragma once
+// The persistent key-value preference store: keys with an integer or a string value.
+// Writes change memory at once; save() commits every pending write to prefs.sqlite in one
+// transaction; flush() (a clean quit) saves what was not yet saved. Nothing deletes a key.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace hf {
+
+class Prefs {
+ public:
+  using Value = std::variant<std::int32_t, std::string>;
+
+  // A store kept in memory only (tests, or a data folder that cannot be written).
+  Prefs();
+  ~Prefs();
+  Prefs(const Prefs&) = delete;
+  Prefs& operator=(const Prefs&) = delete;
+
+  // Opens (or creates) `dataDir`/prefs.sqlite. A damaged file is moved aside and a fresh one made;
+  // a folder that cannot be written leaves the store in memory. Each case logs one line.
+  static std::unique_ptr<Prefs> open(const std::filesystem::path& dataDir);
+
+  // A read of the other type, or of an absent key, returns the default.
+  std::int32_t getInt(std::string_view key, std::int32_t defaultValue = 0) const;
+  std::string getString(std::string_view key, const std::string& defaultValue = {}) const;
+  bool hasKey(std::string_view key) const;
+  void setInt(std::string_view key, std::int32_t value);
+  void setString(std::string_view key, std::string value);
+
+  // Commits every pending write in one transaction. Returns false (one log line) when it cannot.
+  bool save();
+  // Saves if anything is pending; called on a clean quit.
+  bool flush() { return pending_.empty() ? true : save(); }
+  bool persistent() const { return db_ != nullptr; }
+  std::size_t pendingCount() const { return pending_.size(); }
+  const std::filesystem::path& file() const { return file_; }
+
+ private:
+  struct Db;
+  bool openFile(const std::filesystem::path& file);
+  bool loadAll();
+
+  std::map<std::string, Value, std::less<>> values_;
+  std::map<std::string, Value, std::less<>> pending_;
+  std::unique_ptr<Db> db_;
+  std::filesystem::path file_;
+};
+
+// The store of the running world; a world without one gets an in-memory store on first use.
+Prefs& prefs();
+
+}  // namespace hf
