@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -118,7 +119,8 @@ class World {
   template <class T>
   T& provide(std::unique_ptr<T> service) {
     T& ref = *service;
-    if (auto* sys = dynamic_cast<Subsystem*>(service.get())) systems_.push_back(sys);
+    if constexpr (std::is_polymorphic_v<T>)
+      if (auto* sys = dynamic_cast<Subsystem*>(service.get())) systems_.push_back(sys);
     services_.push_back({std::type_index(typeid(T)), std::shared_ptr<void>(std::move(service))});
     return ref;
   }

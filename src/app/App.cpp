@@ -1,0 +1,89 @@
+#include "app/App.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Settings.h"
+#include "engine/core/World.h"
+#include "engine/prefs/Prefs.h"
+#include "scenes/Scenes.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+
+#ifndef HF_CONTENT_DIR_DEFAULT
+#define HF_CONTENT_DIR_DEFAULT "content"
+#endif
+
+namespace app {
+namespace {
+
+std::atomic<bool> g_stopSignal{false};
+
+void onStopSignal(int) { g_stopSignal = true; }
+
+void catchStopSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = onStopSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
+
+// Virtual frames of a headless run, seconds.
+constexpr double kHeadlessFrame = 1.0 / 60.0;
+
+}  // namespace
+
+std::string defaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/haulfield";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/haulfield";
+  return ".haulfield";
+}
+
+std::string defaultContentDir() {
+  if (const char* env = std::getenv("HF_CONTENT_DIR"); env && *env) return env;
+  return HF_CONTENT_DIR_DEFAULT;
+}
+
+void installServices(hf::World& world, const AppOptions& options) {
+  const std::string dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
+  world.provide<hf::Prefs>(hf::Prefs::open(dataDir));
+}
+
+int run(const AppOptions& options) {
+  if (!options.logFile.empty() && !hf::Log::setFile(options.logFile))
+    hf::log("Cannot open log file {}", options.logFile);
+
+  const std::string contentDir = options.contentDir.empty() ? defaultContentDir() : options.contentDir;
+  std::string error;
+  if (!hf::Settings::loadFile(contentDir + "/settings.json", &error)) hf::log("Settings: {}", error);
+  for (const auto& s : options.sets)
+    if (!hf::Settings::applyOverride(s)) hf::log("Ignoring --set '{}': expected KEY=VALUE", s);
+  if (options.seed) hf::Random::seed(*options.seed);
+
+  scenes::registerScenes();
+  hf::World world;
+  installServices(world, options);
+  catchStopSignals();
+
+  if (!hf::SceneRegistry::find(options.scene)) {
+    hf::log("Scene '{}' is not registered; known scenes:", options.scene);
+    for (auto& n : hf::SceneRegistry::names()) hf::log("  {}", n);
+    return 2;
+  }
+  if (!options.headless) hf::log("No window backend in this build; running headless");
+  world.loadSceneNow(options.scene);
+
+  while (!world.quitRequested() && !g_stopSignal) {
+    if (options.seconds >= 0 && world.time().realtimeSinceStartup >= options.seconds - 1e-9) break;
+    world.step(kHeadlessFrame);
+  }
+
+  // A clean quit keeps every change of the run.
+  if (auto* p = world.get<hf::Prefs>()) p->flush();
+  return 0;
+}
+
+}  // namespace app

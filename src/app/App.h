@@ -1,0 +1,34 @@
+#pragma once
+// The game's process: options from the command line, the world with its services, the loop.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hf {
+class World;
+}
+
+namespace app {
+
+struct AppOptions {
+  bool headless = false;            // null backends, virtual clock, no sleeping
+  std::string dataDir;              // empty: $XDG_DATA_HOME/haulfield
+  std::string contentDir;           // empty: $HF_CONTENT_DIR, else the built-in path
+  std::string logFile;              // also write the log here
+  std::string scene = "Loading";    // the scene to boot
+  double seconds = -1;              // stop cleanly after this much loop time; < 0 runs until quit
+  std::vector<std::string> sets;    // KEY=VALUE setting overrides
+  std::optional<std::uint64_t> seed;
+};
+
+std::string defaultDataDir();
+std::string defaultContentDir();
+
+// Runs the game; returns the process exit code.
+int run(const AppOptions& options);
+
+// The platform services every world of the game has (also used by tests that boot real scenes).
+void installServices(hf::World& world, const AppOptions& options);
+
+}  // namespace app

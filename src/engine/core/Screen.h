@@ -1,0 +1,22 @@
+#pragma once
+// What the game asks of the display: keep it awake, the graphics quality level, its size in pixels.
+// The window backend applies it; headless runs keep it as data.
+#include "engine/core/World.h"
+
+namespace hf {
+
+struct Screen {
+  bool keepAwake = false;  // never dim or sleep while the game runs
+  int qualityLevel = 1;    // 0 low, 1 medium, 2 high
+  int width = 1920;        // pixels
+  int height = 1080;
+};
+
+// The screen of the running world (made on first use).
+inline Screen& screen() {
+  World& w = World::current();
+  if (auto* s = w.get<Screen>()) return *s;
+  return w.emplace<Screen>();
+}
+
+}  // namespace hf

@@ -1,0 +1,203 @@
+#include "engine/prefs/Prefs.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <ctime>
+#include <limits>
+#include <system_error>
+
+namespace hf {
+
+struct Prefs::Db {
+  sqlite3* handle = nullptr;
+  ~Db() {
+    if (handle) sqlite3_close(handle);
+  }
+};
+
+namespace {
+
+bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+std::string utcStamp() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+  return buf;
+}
+
+// Moves the store and its journal files aside, keeping them for whoever wants to look.
+void moveAside(const std::filesystem::path& file) {
+  const std::string stamp = utcStamp();
+  std::error_code ec;
+  std::filesystem::path target = file;
+  target += ".damaged-" + stamp;
+  std::filesystem::rename(file, target, ec);
+  for (const char* suffix : {"-wal", "-shm"}) {
+    std::filesystem::path side = file;
+    side += suffix;
+    if (std::filesystem::exists(side, ec)) {
+      std::filesystem::path sideTarget = target;
+      sideTarget += suffix;
+      std::filesystem::rename(side, sideTarget, ec);
+    }
+  }
+  log("Preference store {} was damaged; kept it as {} and started afresh", file.string(), target.string());
+}
+
+}  // namespace
+
+Prefs::Prefs() = default;
+Prefs::~Prefs() = default;
+
+std::unique_ptr<Prefs> Prefs::open(const std::filesystem::path& dataDir) {
+  auto p = std::make_unique<Prefs>();
+  std::error_code ec;
+  std::filesystem::create_directories(dataDir, ec);
+  const auto file = dataDir / "prefs.sqlite";
+  if (ec && !std::filesystem::is_directory(dataDir)) {
+    log("Cannot use data folder {} ({}); preferences are kept in memory only", dataDir.string(), ec.message());
+    return p;
+  }
+  if (p->openFile(file) && p->loadAll()) return p;
+  // The file exists but is not a readable store: keep it aside and make a new one.
+  p->db_.reset();
+  p->values_.clear();
+  if (std::filesystem::exists(file, ec)) {
+    moveAside(file);
+    if (p->openFile(file) && p->loadAll()) return p;
+  }
+  p->db_.reset();
+  p->values_.clear();
+  log("Cannot write preferences to {}; they are kept in memory only", file.string());
+  return p;
+}
+
+bool Prefs::openFile(const std::filesystem::path& file) {
+  auto db = std::make_unique<Db>();
+  if (sqlite3_open_v2(file.c_str(), &db->handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    return false;
+  sqlite3_busy_timeout(db->handle, 2000);
+  // WAL with full sync: a commit that returned is on disk, and a crash mid-write never damages it.
+  if (!exec(db->handle, "PRAGMA journal_mode=WAL;") || !exec(db->handle, "PRAGMA synchronous=FULL;") ||
+      !exec(db->handle, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value);"))
+    return false;
+  db_ = std::move(db);
+  file_ = file;
+  return true;
+}
+
+bool Prefs::loadAll() {
+  sqlite3* db = db_->handle;
+  sqlite3_stmt* check = nullptr;
+  if (sqlite3_prepare_v2(db, "PRAGMA quick_check;", -1, &check, nullptr) != SQLITE_OK) return false;
+  const bool healthy = sqlite3_step(check) == SQLITE_ROW &&
+                       std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+  sqlite3_finalize(check);
+  if (!healthy) return false;
+
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs;", -1, &st, nullptr) != SQLITE_OK) return false;
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    if (!k) continue;
+    const std::string key(k);
+    switch (sqlite3_column_type(st, 1)) {
+      case SQLITE_INTEGER: {
+        const sqlite3_int64 v = sqlite3_column_int64(st, 1);
+        if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
+          log("Preference '{}' holds {}, outside the 32-bit range; ignored", key, static_cast<long long>(v));
+          break;
+        }
+        values_[key] = static_cast<std::int32_t>(v);
+        break;
+      }
+      case SQLITE_TEXT: {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        values_[key] = std::string(t ? t : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 1)));
+        break;
+      }
+      default: log("Preference '{}' is neither a number nor a text; ignored", key); break;
+    }
+  }
+  sqlite3_finalize(st);
+  return rc == SQLITE_DONE;
+}
+
+std::int32_t Prefs::getInt(std::string_view key, std::int32_t def) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return def;
+  if (auto* v = std::get_if<std::int32_t>(&it->second)) return *v;
+  return def;
+}
+
+std::string Prefs::getString(std::string_view key, const std::string& def) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return def;
+  if (auto* v = std::get_if<std::string>(&it->second)) return *v;
+  return def;
+}
+
+bool Prefs::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+void Prefs::setInt(std::string_view key, std::int32_t value) {
+  values_[std::string(key)] = value;
+  pending_[std::string(key)] = value;
+}
+
+void Prefs::setString(std::string_view key, std::string value) {
+  values_[std::string(key)] = value;
+  pending_[std::string(key)] = std::move(value);
+}
+
+bool Prefs::save() {
+  if (!db_) {
+    pending_.clear();  // a memory-only store has nowhere else to put them
+    return true;
+  }
+  sqlite3* db = db_->handle;
+  if (!exec(db, "BEGIN IMMEDIATE;")) {
+    log("Cannot save preferences: {}", sqlite3_errmsg(db));
+    return false;
+  }
+  sqlite3_stmt* st = nullptr;
+  bool ok = sqlite3_prepare_v2(db,
+                               "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
+                               "ON CONFLICT(key) DO UPDATE SET value = excluded.value;",
+                               -1, &st, nullptr) == SQLITE_OK;
+  for (auto it = pending_.begin(); ok && it != pending_.end(); ++it) {
+    sqlite3_bind_text(st, 1, it->first.data(), static_cast<int>(it->first.size()), SQLITE_TRANSIENT);
+    if (auto* i = std::get_if<std::int32_t>(&it->second))
+      sqlite3_bind_int(st, 2, *i);
+    else {
+      const auto& s = std::get<std::string>(it->second);
+      sqlite3_bind_text(st, 2, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    }
+    ok = sqlite3_step(st) == SQLITE_DONE;
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  if (ok) ok = exec(db, "COMMIT;");
+  if (!ok) {
+    log("Cannot save preferences: {}", sqlite3_errmsg(db));
+    exec(db, "ROLLBACK;");
+    return false;
+  }
+  pending_.clear();
+  return true;
+}
+
+Prefs& prefs() {
+  World& w = World::current();
+  if (auto* p = w.get<Prefs>()) return *p;
+  return w.provide<Prefs>(std::make_unique<Prefs>());
+}
+
+}  // namespace hf

@@ -1,0 +1,11 @@
+#include "engine/core/World.h"
+#include "scenes/Scenes.h"
+#include "state/GameManager.h"
+
+namespace scenes {
+
+void buildLoading(hf::World& world) {
+  world.createObject("GameManager")->addComponent<GameManager>();
+}
+
+}  // namespace scenes

@@ -1,0 +1,16 @@
+#pragma once
+// The game's scene recipes. Each builds one scene's hierarchy and sets every value that a level
+// designer would author; registerScenes() makes them loadable by name.
+namespace hf {
+class World;
+}
+
+namespace scenes {
+
+// Registers every recipe with hf::SceneRegistry (safe to call more than once).
+void registerScenes();
+
+// The boot scene "Loading": the long-lived managers and the loading screen.
+void buildLoading(hf::World& world);
+
+}  // namespace scenes
