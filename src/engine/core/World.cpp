@@ -9,7 +9,8 @@
 
 namespace hf {
 namespace {
-World* g_current = nullptr;
+// Live worlds, oldest first; game code talks to the newest.
+std::vector<World*> g_worlds;
 // Float sums of frame times land a hair short of round deadlines; this much counts as reached.
 constexpr double kTimeEpsilon = 1e-6;
 
@@ -51,10 +52,7 @@ std::suspend_always Routine::promise_type::await_transform(Wait w) {
 
 // --- world
 
-World::World() {
-  previous_ = g_current;
-  g_current = this;
-}
+World::World() { g_worlds.push_back(this); }
 
 World::~World() {
   for (auto& o : objects_)
@@ -66,18 +64,18 @@ World::~World() {
   delayed_.clear();
   systems_.clear();
   while (!services_.empty()) services_.pop_back();
-  if (g_current == this) g_current = previous_;
+  g_worlds.erase(std::remove(g_worlds.begin(), g_worlds.end(), this), g_worlds.end());
 }
 
 World& World::current() {
-  if (!g_current) {
+  if (g_worlds.empty()) {
     Log::line("No world is running");
     std::abort();
   }
-  return *g_current;
+  return *g_worlds.back();
 }
 
-World* World::currentOrNull() { return g_current; }
+World* World::currentOrNull() { return g_worlds.empty() ? nullptr : g_worlds.back(); }
 
 GameObject* World::createObject(std::string name, GameObject* parent) {
   auto o = std::make_shared<GameObject>(*this, std::move(name));

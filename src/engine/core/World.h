@@ -203,7 +203,6 @@ class World {
   std::uint64_t nextRoutineId_ = 1;
   std::uint64_t nextCallOrder_ = 1;
   bool quitRequested_ = false;
-  World* previous_ = nullptr;
 };
 
 }  // namespace hf
