@@ -1,0 +1,95 @@
+// The game program as a player or a script starts it.
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/prefs/Prefs.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct AppProcessTest : ::testing::Test {
+  fs::path dir;
+  void SetUp() override {
+    hf::Log::setStderr(false);
+    dir = fs::temp_directory_path() / ("hf-app-" + std::to_string(getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    fs::remove_all(dir);
+    hf::Log::setStderr(true);
+  }
+  pid_t start(std::vector<std::string> args) {
+    args.insert(args.begin(), HF_GAME_BINARY);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string err = (dir / "stderr.txt").string();
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, HF_GAME_BINARY, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+  }
+  int exitCode(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  int run(std::vector<std::string> args) { return exitCode(start(std::move(args))); }
+  std::string stderrText() {
+    std::ifstream f(dir / "stderr.txt");
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+  }
+  int stored(const char* key) {
+    hf::World w;  // the store reads on its own; the world only gives it a log
+    return hf::Prefs::open(dir / "data")->getInt(key, -1);
+  }
+};
+
+}  // namespace
+
+TEST_F(AppProcessTest, HeadlessRunsBootTheGameAndKeepTheSavedGame) {
+  const std::string data = (dir / "data").string();
+  ASSERT_EQ(run({"--headless", "--seconds", "10", "--data-dir", data}), 0) << stderrText();
+  EXPECT_EQ(stored("GameStartCount"), 1);
+  EXPECT_EQ(stored("Curreny"), 100);
+  ASSERT_EQ(run({"--headless", "--seconds", "1", "--data-dir", data}), 0) << stderrText();
+  EXPECT_EQ(stored("GameStartCount"), 2);
+}
+
+TEST_F(AppProcessTest, UnknownSceneIsRefusedWithTheKnownOnes) {
+  EXPECT_EQ(run({"--headless", "--seconds", "1", "--scene", "Nowhere", "--data-dir", (dir / "data").string()}), 2);
+  EXPECT_NE(stderrText().find("Loading"), std::string::npos);
+}
+
+TEST_F(AppProcessTest, TerminationIsACleanQuit) {
+  const pid_t pid = start({"--headless", "--data-dir", (dir / "data").string(), "--log-file",
+                           (dir / "log.txt").string()});
+  // The game runs until told to stop; wait for its store to exist, then ask it to.
+  for (int i = 0; i < 500 && stored("GameStartCount") != 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  kill(pid, SIGTERM);
+  EXPECT_EQ(exitCode(pid), 0);
+  EXPECT_EQ(stored("GameStartCount"), 1);
+}
