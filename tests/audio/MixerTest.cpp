@@ -1,0 +1,166 @@
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace hf {
+namespace {
+
+AudioClipPtr constant(float value, double seconds, int channels = 1) {
+  return makeClip("dc", std::vector<float>(std::size_t(seconds * 48000) * channels, value), channels);
+}
+
+TEST(Decibels, ConvertBothWaysWithSilenceAtMinus80) {
+  struct Case {
+    float db, gain;
+  };
+  for (Case c : {Case{0, 1}, Case{-6.0206f, 0.5f}, Case{-20, 0.1f}, Case{-40, 0.01f}, Case{20, 10},
+                 Case{-80, 0}, Case{-120, 0}}) {
+    EXPECT_NEAR(dbToGain(c.db), c.gain, 1e-4f) << c.db;
+    if (c.gain > 0) {
+      EXPECT_NEAR(gainToDb(c.gain), c.db, 1e-3f) << c.gain;
+    }
+  }
+  EXPECT_EQ(dbToGain(-80), 0.0f);  // exactly silent, not merely quiet
+  EXPECT_EQ(gainToDb(0), -80.0f);
+  EXPECT_EQ(dbToGain(40), 10.0f);  // louder than +20 dB is held at +20
+}
+
+TEST(Mixer, ExposedParameterIsSetAndReadByNameAndClamped) {
+  auto mixer = AudioMixer::create("Game");
+  auto sfx = mixer->addGroup("Sfx");
+  mixer->expose("Sfx", sfx);
+  float db = 123;
+  EXPECT_TRUE(mixer->getFloat("Sfx", db));
+  EXPECT_EQ(db, 0.0f);
+  EXPECT_TRUE(mixer->setFloat("Sfx", -12.5f));
+  EXPECT_TRUE(mixer->getFloat("Sfx", db));
+  EXPECT_EQ(db, -12.5f);
+  EXPECT_EQ(sfx->volumeDb(), -12.5f);
+  EXPECT_TRUE(mixer->setFloat("Sfx", -200));
+  mixer->getFloat("Sfx", db);
+  EXPECT_EQ(db, -80.0f);
+  EXPECT_FALSE(mixer->setFloat("Sfx", std::nanf("")));
+  mixer->getFloat("Sfx", db);
+  EXPECT_EQ(db, -80.0f);
+  db = 7;
+  EXPECT_FALSE(mixer->getFloat("Music", db));
+  EXPECT_FALSE(mixer->setFloat("sfx", 0));  // names are case-sensitive
+  EXPECT_EQ(db, 7.0f);
+}
+
+TEST(Mixer, GroupsMultiplyUpToTheMaster) {
+  auto mixer = AudioMixer::create("Game");
+  auto music = mixer->addGroup("Music");
+  auto quiet = mixer->addGroup("Quiet", music);
+  music->setVolumeDb(-6.0206f);
+  quiet->setVolumeDb(-6.0206f);
+  mixer->master()->setVolumeDb(-20);
+  EXPECT_NEAR(quiet->effectiveGain(), 0.25f * 0.1f, 1e-5f);
+  EXPECT_EQ(quiet->parent(), music.get());
+  EXPECT_EQ(mixer->findGroup("Quiet"), quiet);
+  EXPECT_EQ(mixer->findGroup("None"), nullptr);
+  // A group handed out keeps its mixer alive.
+  std::weak_ptr<AudioMixer> weak = mixer;
+  mixer.reset();
+  EXPECT_FALSE(weak.expired());
+  EXPECT_EQ(&quiet->mixer(), weak.lock().get());
+}
+
+struct MixCase {
+  const char* name;
+  float groupDb;
+  float volume;
+  float expected;  // output sample for a 0.5 constant clip
+};
+
+void PrintTo(const MixCase& c, std::ostream* os) { *os << c.name; }
+
+class MixLevels : public ::testing::TestWithParam<MixCase> {};
+
+TEST_P(MixLevels, SourcesIntoGroupsIntoTheOutput) {
+  const MixCase& c = GetParam();
+  AudioSystem sys;
+  auto mixer = AudioMixer::create("Game");
+  auto g = mixer->addGroup("Sfx");
+  g->setVolumeDb(c.groupDb);
+  sys.start({constant(0.5f, 0.1), c.volume, 1, false, g});
+  std::vector<float> out(2 * 256, -9);
+  sys.mix(out.data(), 256);
+  for (float s : out) ASSERT_NEAR(s, c.expected, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Audio, MixLevels,
+                         ::testing::Values(MixCase{"full", 0, 1, 0.5f}, MixCase{"half", -6.0206f, 1, 0.25f},
+                                           MixCase{"volume", 0, 0.5f, 0.25f}, MixCase{"silence", -80, 1, 0.0f},
+                                           MixCase{"boost_clipped", 20, 1, 1.0f}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(AudioSystem, VoicesSumPlayToTheirEndAndLoop) {
+  AudioSystem sys;
+  auto once = sys.start({constant(0.25f, 0.01), 1, 1, false, nullptr});  // 480 frames
+  auto looped = sys.start({constant(0.25f, 0.01), 1, 1, true, nullptr});
+  std::vector<float> out(2 * 400);
+  sys.mix(out.data(), 400);
+  EXPECT_NEAR(out[0], 0.5f, 1e-6f);
+  EXPECT_TRUE(sys.playing(once));
+  sys.mix(out.data(), 400);
+  // The first voice ended at frame 480 of 800: 80 frames of both, then only the loop.
+  EXPECT_NEAR(out[2 * 79], 0.5f, 1e-6f);
+  EXPECT_NEAR(out[2 * 80], 0.25f, 1e-6f);
+  EXPECT_FALSE(sys.playing(once));
+  EXPECT_TRUE(sys.playing(looped));
+  EXPECT_NEAR(sys.position(looped), 320.0 / 48000, 1e-9);
+  sys.stop(looped);
+  EXPECT_FALSE(sys.playing(looped));
+  sys.mix(out.data(), 400);
+  for (float s : out) ASSERT_EQ(s, 0.0f);
+  EXPECT_EQ(sys.start({nullptr, 1, 1, false, nullptr}), 0u);
+}
+
+TEST(AudioSystem, StereoClipsKeepTheirChannelsAndPitchChangesTheRate) {
+  AudioSystem sys;
+  auto clip = makeClip("lr", {0.1f, -0.2f, 0.1f, -0.2f, 0.1f, -0.2f, 0.1f, -0.2f}, 2);
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(clip->frames(), 4u);
+  auto id = sys.start({clip, 1, 2, false, nullptr});
+  float out[4];
+  sys.mix(out, 2);
+  EXPECT_FLOAT_EQ(out[0], 0.1f);
+  EXPECT_FLOAT_EQ(out[1], -0.2f);
+  EXPECT_TRUE(sys.playing(id));
+  sys.mix(out, 2);
+  EXPECT_FALSE(sys.playing(id));  // twice the rate: 4 frames gone after 2 output frames
+  EXPECT_EQ(makeClip("bad", {0.0f}, 3), nullptr);
+}
+
+TEST(AudioSystem, ADeviceThreadCanPullWhileTheGameStartsAndStopsVoices) {
+  AudioSystem sys;
+  sys.attachDevice();
+  auto clip = constant(0.01f, 0.05);
+  std::atomic<bool> done{false};
+  std::thread device([&] {
+    std::vector<float> out(2 * 256);
+    while (!done) {
+      sys.mix(out.data(), 256);
+      for (float s : out) ASSERT_TRUE(s >= -1 && s <= 1);
+    }
+  });
+  std::vector<AudioSystem::VoiceId> ids;
+  for (int i = 0; i < 2000; ++i) {
+    ids.push_back(sys.start({clip, 0.5f, 1, i % 3 == 0, nullptr}));
+    if (i % 2) sys.stop(ids[i / 2]);
+    sys.setVolume(ids.back(), 0.25f);
+  }
+  done = true;
+  device.join();
+  for (auto id : ids) sys.stop(id);
+  EXPECT_EQ(sys.voiceCount(), 0u);
+}
+
+}  // namespace
+}  // namespace hf
