@@ -1,3 +1,4 @@
+#include "audio/SoundManager.h"
 #include "engine/core/World.h"
 #include "scenes/Scenes.h"
 #include "state/GameManager.h"
@@ -6,6 +7,7 @@ namespace scenes {
 
 void buildLoading(hf::World& world) {
   world.createObject("GameManager")->addComponent<GameManager>();
+  addSoundManager(world);
 }
 
 }  // namespace scenes

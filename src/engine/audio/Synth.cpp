@@ -31,7 +31,7 @@ Synth& Synth::note(const SynthNote& n) {
   const auto first = std::size_t(std::max(0.0, n.start) * rate_);
   const auto count = std::size_t(std::max(0.0, n.length) * rate_);
   const float f1 = n.freqEnd > 0 ? n.freqEnd : n.freq;
-  double phase = 0;  // cycles
+  double phase = n.phase;  // cycles
   for (std::size_t k = 0; k < count && first + k < buf_.size(); ++k) {
     const double t = double(k) / rate_;
     const double u = count > 1 ? double(k) / double(count - 1) : 0.0;

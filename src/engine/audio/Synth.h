@@ -24,6 +24,7 @@ struct SynthNote {
   double decay = 0;        // seconds for the level to fall to 1/e after the attack; 0 holds it
   float tremoloHz = 0;     // amplitude wobble rate; 0 for none
   float tremoloDepth = 0;  // 0..1
+  double phase = 0;        // starting phase, in cycles
 };
 
 struct SynthNoise {
