@@ -21,7 +21,9 @@ find_package(benchmark CONFIG REQUIRED)
 add_library(hf_tweeny INTERFACE)
 target_include_directories(hf_tweeny SYSTEM INTERFACE /usr/include/tweeny)
 
-# cpp-httplib (tests only: the local HTTPS server).
+# cpp-httplib (tests only: the local HTTPS server). Debian's header only declares; the code is in
+# libcpp-httplib, built with OpenSSL support.
+find_library(HF_HTTPLIB_LIBRARY cpp-httplib REQUIRED)
 add_library(hf_httplib INTERFACE)
 target_compile_definitions(hf_httplib INTERFACE CPPHTTPLIB_OPENSSL_SUPPORT)
-target_link_libraries(hf_httplib INTERFACE OpenSSL::SSL OpenSSL::Crypto Threads::Threads)
+target_link_libraries(hf_httplib INTERFACE ${HF_HTTPLIB_LIBRARY} OpenSSL::SSL OpenSSL::Crypto Threads::Threads)
