@@ -119,6 +119,7 @@ TEST_F(CPManagerTest, PictureFailuresLeaveThePopUpUnready) {
     TearDown();
     SetUp();
     server.serve("/broken.png", "\x89PNG\r\n\x1a\n but no more", "image/png");
+    serveIconFeed(feed({}));
     servePopUpFeed(feed({{"https://store.example/a", server.url(c.path)}}));
     CPManager* manager = CPManager::Instance();
     advance(1);
