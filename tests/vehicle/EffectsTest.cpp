@@ -118,6 +118,11 @@ TEST_F(EffectsTest, ParticlesStandStillAtTimeScaleZeroAndFollowPhysics) {
     EXPECT_GT(p.colour.a, 0);
     EXPECT_LE(p.colour.a, 1);
   }
+  std::vector<Billboard> drawn;
+  ps->collectBillboards(drawn);
+  ASSERT_EQ(drawn.size(), ps->particleCount());
+  EXPECT_EQ(drawn.front().position, ps->particles().front().position);
+  EXPECT_EQ(drawn.front().color, ps->particles().front().colour);
   Particle first = ps->particles().front();
   w().time().timeScale = 0;
   frames(30);

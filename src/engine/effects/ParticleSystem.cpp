@@ -41,6 +41,7 @@ ParticleSettings ParticleSettings::rain() {
   s.sizeMax = 0.05f;
   s.startColour = {0.75f, 0.8f, 0.9f, 0.6f};
   s.endColour = {0.75f, 0.8f, 0.9f, 0.45f};
+  s.stretch = 8;
   // A slab of sky 30 x 30 units above the emitter, falling straight down.
   s.shape.kind = EmitterShape::Kind::Box;
   s.shape.direction = {0, -1, 0};
@@ -186,6 +187,10 @@ void ParticleSystem::simulate(float dt) {
   }
   // A finished cycle stays playing until its last particle is gone.
   if (playing_ && !emitting_ && particles_.empty()) playing_ = false;
+}
+
+void ParticleSystem::collectBillboards(std::vector<Billboard>& out) const {
+  for (const auto& p : particles_) out.push_back({p.position, p.size, p.colour, 0, settings_.stretch});
 }
 
 void ParticleSystem::onEnable() {

@@ -1,11 +1,12 @@
 #pragma once
 // A billboard particle emitter (exhaust smoke, rain, tyre splashes), simulated in game time.
 //
-// The system keeps its live particles as plain data; the renderer draws each one as a camera-facing
-// square of `size` world units in `colour` (alpha included). Emission draws from hf::Random, so a run
-// with a fixed seed is repeated exactly. Live particles never outnumber `maxParticles()`.
-#include "engine/core/Component.h"
+// The system keeps its live particles as plain data; the renderer draws each one, through
+// collectBillboards(), as a camera-facing square of `size` world units in `colour` (alpha included).
+// Emission draws from hf::Random, so a run with a fixed seed is repeated exactly. Live particles never
+// outnumber `maxParticles()`.
 #include "engine/core/Math.h"
+#include "engine/render/Billboards.h"
 
 #include <cstddef>
 #include <vector>
@@ -48,6 +49,7 @@ struct ParticleSettings {
   Vec3 gravity{0, 0, 0};                   // world acceleration, units per second squared
   float drag = 0;                          // fraction of speed lost per second
   bool worldSpace = true;  // false: particles move with the emitter
+  float stretch = 1;       // drawn height over width (rain streaks)
   EmitterShape shape;
 
   // The game's looks, tuned on the test track.
@@ -56,7 +58,7 @@ struct ParticleSettings {
   static ParticleSettings splash();
 };
 
-class ParticleSystem : public Component {
+class ParticleSystem : public BillboardSource {
  public:
   ParticleSystem() = default;
   explicit ParticleSystem(ParticleSettings s);
@@ -82,6 +84,7 @@ class ParticleSystem : public Component {
   // Live particles, oldest first.
   const std::vector<Particle>& particles() const { return particles_; }
   std::size_t particleCount() const { return particles_.size(); }
+  void collectBillboards(std::vector<Billboard>& out) const override;
 
   // Advances the simulation by `dt` game seconds (called each frame with the frame's game time).
   void simulate(float dt);
