@@ -1,0 +1,93 @@
+#pragma once
+// Player input as the game sees it: pointers (mouse or touch) with ids, keys by name, and axes.
+// Backends (SDL) and tests feed events; they take effect at the start of the next frame, in order.
+//
+// Pointer positions are screen pixels, origin at the top-left corner, +y down.
+// Pointer id 0 is the mouse (its left button is "down"); touches use ids from 1.
+// Key names are lower case: "a", "space", "return", "escape", "left", "right", "up", "down",
+// "left shift" (SDL's names, lowered).
+#include "engine/core/Math.h"
+#include "engine/core/World.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hf {
+
+struct PointerEvent {
+  enum class Kind { Down, Move, Up };
+  Kind kind = Kind::Down;
+  int id = 0;
+  Vec2 position{0, 0};  // screen pixels, top-left origin
+  Vec2 delta{0, 0};     // movement since the pointer's last event, pixels
+};
+
+// Who gets the pointer events after the input state took them (the interface).
+class PointerSink {
+ public:
+  virtual ~PointerSink() = default;
+  virtual void beginPointerFrame() = 0;
+  virtual void pointerEvent(const PointerEvent& e) = 0;
+};
+
+class Input : public Subsystem {
+ public:
+  static constexpr int kMouse = 0;
+
+  // The world's input; made on first use.
+  static Input& of(World& world);
+
+  // --- feeding (backends, tests, scripts)
+  void pointerDown(int id, Vec2 position);
+  void pointerMove(int id, Vec2 position);
+  void pointerUp(int id, Vec2 position);
+  void keyDown(std::string_view name);
+  void keyUp(std::string_view name);
+  // Lets go of every pointer and key (the window lost focus).
+  void releaseAll();
+
+  // --- reading, as of this frame
+  bool key(std::string_view name) const;          // held
+  bool keyPressed(std::string_view name) const;   // went down this frame
+  bool keyReleased(std::string_view name) const;  // went up this frame
+  // "Mouse X", "Mouse Y": the primary pointer's movement this frame times the sensitivity setting
+  // (+y up); "Horizontal", "Vertical": -1..1 from the arrow keys and a/d, w/s. Unknown names read 0.
+  float axis(std::string_view name) const;
+  // The mouse's left button or the first touch that is still down.
+  bool primaryHeld() const;
+  Vec2 primaryPosition() const;
+  bool pointerHeld(int id) const;
+  Vec2 pointerPosition(int id) const;
+  std::vector<int> heldPointers() const;
+
+  void setSink(PointerSink* sink) { sink_ = sink; }
+  void onFrameStart(World&) override;
+
+ private:
+  struct Pointer {
+    bool held = false;
+    Vec2 position{0, 0};
+    Vec2 frameDelta{0, 0};
+    std::uint64_t downOrder = 0;
+  };
+  struct Queued {
+    enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, ReleaseAll } kind;
+    int id = 0;
+    Vec2 position{0, 0};
+    std::string key;
+  };
+  void apply(const Queued& q);
+  void sendPointer(PointerEvent::Kind kind, int id, Vec2 position);
+  int primaryId() const;
+
+  std::vector<Queued> queue_;
+  std::map<int, Pointer> pointers_;
+  std::set<std::string, std::less<>> held_, pressed_, released_;
+  std::uint64_t nextDownOrder_ = 1;
+  PointerSink* sink_ = nullptr;
+};
+
+}  // namespace hf
