@@ -1,0 +1,952 @@
+#include <epoxy/gl.h>
+
+#include "engine/backend/GlRenderer.h"
+
+#include "engine/backend/GlShaders.h"
+#include "engine/backend/Window.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Screen.h"
+#include "engine/effects/ParticleSystem.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Quality.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Terrain.h"
+
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+namespace hf {
+namespace {
+
+// Static geometry is merged per material within squares of this side, metres, so that culling
+// still drops the parts out of view.
+constexpr float kBatchCell = 64;
+constexpr int kMaxPointLights = 8;
+
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei indexCount = 0;
+  std::uint64_t revision = 0;
+  std::weak_ptr<Mesh> source;
+  bool used = false;
+};
+
+struct GpuTexture {
+  GLuint id = 0;
+  std::uint64_t revision = 0;
+  std::weak_ptr<const Picture> source;
+  bool used = false;
+};
+
+struct GpuTerrain {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei indexCount = 0;
+  std::uint64_t revision = ~0ull;
+  std::weak_ptr<TerrainData> source;
+  bool used = false;
+};
+
+struct StaticBatch {
+  MaterialRef material;
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei indexCount = 0;
+  Bounds bounds;
+  bool castShadows = true;
+};
+
+struct StaticKey {
+  const MeshRenderer* renderer;
+  const Mesh* mesh;
+  std::uint64_t revision;
+  const Material* material;
+  bool operator==(const StaticKey&) const = default;
+};
+
+struct Frustum {
+  std::array<Vec4, 6> planes;
+  explicit Frustum(const Mat4& m) {
+    const Vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]), r1(m[0][1], m[1][1], m[2][1], m[3][1]),
+        r2(m[0][2], m[1][2], m[2][2], m[3][2]), r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    planes = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+  }
+  bool sees(const Bounds& b) const {
+    for (const Vec4& p : planes) {
+      const Vec3 n(p);
+      const Vec3 far(n.x >= 0 ? b.max.x : b.min.x, n.y >= 0 ? b.max.y : b.min.y, n.z >= 0 ? b.max.z : b.min.z);
+      if (glm::dot(n, far) + p.w < 0) return false;
+    }
+    return true;
+  }
+};
+
+struct SceneUniforms {
+  GLint model, viewProj, lightViewProj, color, emission, texScale, mainTex, layers[4], layerTile, shadowMap,
+      shadowTaps, shadowStrength, shadowTexel, sunDir, sunColor, ambient, cameraPos, fogColor, fogRange,
+      pointCount, pointPos, pointColor, pointDir;
+  void locate(GLuint p) {
+    auto u = [p](const char* n) { return glGetUniformLocation(p, n); };
+    model = u("uModel");
+    viewProj = u("uViewProj");
+    lightViewProj = u("uLightViewProj");
+    color = u("uColor");
+    emission = u("uEmission");
+    texScale = u("uTexScale");
+    mainTex = u("uMainTex");
+    layers[0] = u("uLayer0");
+    layers[1] = u("uLayer1");
+    layers[2] = u("uLayer2");
+    layers[3] = u("uLayer3");
+    layerTile = u("uLayerTile");
+    shadowMap = u("uShadowMap");
+    shadowTaps = u("uShadowTaps");
+    shadowStrength = u("uShadowStrength");
+    shadowTexel = u("uShadowTexel");
+    sunDir = u("uSunDir");
+    sunColor = u("uSunColor");
+    ambient = u("uAmbient");
+    cameraPos = u("uCameraPos");
+    fogColor = u("uFogColor");
+    fogRange = u("uFogRange");
+    pointCount = u("uPointCount");
+    pointPos = u("uPointPos");
+    pointColor = u("uPointColor");
+    pointDir = u("uPointDir");
+  }
+};
+
+struct Program {
+  GLuint id = 0;
+  SceneUniforms u{};
+};
+
+// Texture units of the scene programs.
+enum Unit : GLint { kUnitMain = 0, kUnitShadow = 1, kUnitLayer0 = 2 };
+
+float luma(const Vec4& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+
+// One layout for every scene vertex buffer: position, normal, uv (and terrain weights in a second buffer).
+void setupVertexLayout() {
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+  // Meshes without weights read layer 0 only.
+  glVertexAttrib4f(3, 1, 0, 0, 0);
+}
+
+void uploadGeometry(GLuint& vao, GLuint& vbo, GLuint& ibo, const std::vector<Vertex>& v,
+                    const std::vector<std::uint32_t>& idx) {
+  if (!vao) {
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glGenBuffers(1, &ibo);
+  }
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)), idx.data(),
+               GL_STATIC_DRAW);
+  setupVertexLayout();
+  glBindVertexArray(0);
+}
+
+void deleteGeometry(GLuint& vao, GLuint& vbo, GLuint& ibo) {
+  if (vao) glDeleteVertexArrays(1, &vao);
+  if (vbo) glDeleteBuffers(1, &vbo);
+  if (ibo) glDeleteBuffers(1, &ibo);
+  vao = vbo = ibo = 0;
+}
+
+}  // namespace
+
+struct GlRenderer::Impl {
+  Window& window;
+  bool ready = false;
+  RenderStats stats;
+
+  Program lit, unlit, transparent, terrain;
+  GLuint shadowProgram = 0, skyProgram = 0, billboardProgram = 0;
+  GLint shadowModel = -1, shadowViewProj = -1;
+  GLuint emptyVao = 0;
+  GLuint whiteTexture = 0;
+
+  std::unordered_map<const Mesh*, GpuMesh> meshes;
+  std::unordered_map<const Picture*, GpuTexture> textures;
+  std::unordered_map<const TerrainData*, GpuTerrain> terrains;
+
+  std::vector<StaticKey> staticKeys;
+  std::vector<StaticBatch> batches;
+
+  // Shadow map.
+  GLuint shadowFbo = 0, shadowTex = 0;
+  int shadowSize = 0;
+
+  // The 3D scene (scaled, maybe multisampled), and the full-size frame that the interface joins.
+  GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+  int sceneW = 0, sceneH = 0, sceneSamples = -1;
+  GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;
+  int frameW = 0, frameH = 0;
+
+  GLuint billboardVao = 0, billboardVbo = 0;
+  std::vector<float> billboardScratch;
+
+
+  struct Capture {
+    std::string path;
+    std::function<void(bool)> done;
+  };
+  std::vector<Capture> captures;
+
+  explicit Impl(Window& w) : window(w) {}
+
+  bool build() {
+    auto scene = [](const char* name, const char* defines, Program& p) {
+      const std::string head = std::string("#version 330 core\n") + defines;
+      p.id = gl::buildProgram(name, head + gl::kSceneVertex, head + gl::kSceneFragment);
+      if (p.id) p.u.locate(p.id);
+      return p.id != 0;
+    };
+    bool ok = scene("lit", "", lit) && scene("unlit", "#define UNLIT\n", unlit) &&
+              scene("transparent", "", transparent) && scene("terrain", "#define TERRAIN\n", terrain);
+    const std::string v = "#version 330 core\n";
+    shadowProgram = gl::buildProgram("shadow", v + gl::kShadowVertex, v + gl::kShadowFragment);
+    skyProgram = gl::buildProgram("sky", v + gl::kSkyVertex, v + gl::kSkyFragment);
+    billboardProgram = gl::buildProgram("billboard", v + gl::kBillboardVertex, v + gl::kBillboardFragment);
+    ok = ok && shadowProgram && skyProgram && billboardProgram;
+    if (!ok) return false;
+    shadowModel = glGetUniformLocation(shadowProgram, "uModel");
+    shadowViewProj = glGetUniformLocation(shadowProgram, "uLightViewProj");
+    glGenVertexArrays(1, &emptyVao);
+
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTexture);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    glGenVertexArrays(1, &billboardVao);
+    glGenBuffers(1, &billboardVbo);
+    glBindVertexArray(billboardVao);
+    glBindBuffer(GL_ARRAY_BUFFER, billboardVbo);
+    constexpr GLsizei stride = 9 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+    glBindVertexArray(0);
+
+    return true;
+  }
+
+  ~Impl() {
+    for (auto& [k, m] : meshes) deleteGeometry(m.vao, m.vbo, m.ibo);
+    for (auto& [k, t] : terrains) deleteGeometry(t.vao, t.vbo, t.ibo);
+    for (auto& [k, t] : textures) glDeleteTextures(1, &t.id);
+    clearBatches();
+    GLuint progs[] = {lit.id, unlit.id, transparent.id, terrain.id, shadowProgram, skyProgram, billboardProgram};
+    for (GLuint p : progs)
+      if (p) glDeleteProgram(p);
+    if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
+    if (billboardVao) glDeleteVertexArrays(1, &billboardVao);
+    if (billboardVbo) glDeleteBuffers(1, &billboardVbo);
+    if (whiteTexture) glDeleteTextures(1, &whiteTexture);
+    destroyTargets();
+    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    if (shadowTex) glDeleteTextures(1, &shadowTex);
+  }
+
+  // --- caches
+
+  GLuint texture(const TextureRef& t) {
+    if (!t) return whiteTexture;
+    return picture(t->picture, t->repeat, t->smooth);
+  }
+
+  GLuint picture(const std::shared_ptr<const Picture>& pic, bool repeat, bool smooth) {
+    if (!pic || pic->empty() || pic->rgba.size() < static_cast<std::size_t>(pic->width) * pic->height * 4)
+      return whiteTexture;
+    GpuTexture& g = textures[pic.get()];
+    g.used = true;
+    if (g.id && g.revision == pic->revision && !g.source.expired()) return g.id;
+    if (!g.id) glGenTextures(1, &g.id);
+    g.source = pic;
+    g.revision = pic->revision;
+    const Picture& p = *pic;
+    // Pictures are stored top row first; GL wants the bottom row first so that v = 0 is the bottom.
+    std::vector<std::uint8_t> flipped(p.rgba.size());
+    const std::size_t row = static_cast<std::size_t>(p.width) * 4;
+    for (int y = 0; y < p.height; ++y)
+      std::memcpy(&flipped[static_cast<std::size_t>(y) * row], &p.rgba[static_cast<std::size_t>(p.height - 1 - y) * row], row);
+    glBindTexture(GL_TEXTURE_2D, g.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p.width, p.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    if (smooth) {
+      glGenerateMipmap(GL_TEXTURE_2D);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    } else {
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    return g.id;
+  }
+
+  GpuMesh* mesh(const MeshRef& m) {
+    if (!m || m->indices.empty()) return nullptr;
+    GpuMesh& g = meshes[m.get()];
+    g.used = true;
+    if (g.vao && g.revision == m->revision && !g.source.expired()) return &g;
+    uploadGeometry(g.vao, g.vbo, g.ibo, m->vertices, m->indices);
+    g.indexCount = static_cast<GLsizei>(m->indices.size());
+    g.revision = m->revision;
+    g.source = m;
+    return &g;
+  }
+
+  GpuTerrain* terrainMesh(const std::shared_ptr<TerrainData>& d) {
+    GpuTerrain& g = terrains[d.get()];
+    g.used = true;
+    if (g.vao && g.revision == d->revision && !g.source.expired()) return &g;
+    const Mesh m = d->buildMesh();
+    uploadGeometry(g.vao, g.vbo, g.ibo, m.vertices, m.indices);
+    // The layer weights travel in a buffer of their own at attribute 3.
+    std::vector<Vec4> w;
+    w.reserve(m.vertices.size());
+    for (int z = 0; z < d->resolution(); ++z)
+      for (int x = 0; x < d->resolution(); ++x) w.push_back(d->weights(x, z));
+    GLuint wbo = 0;
+    glGenBuffers(1, &wbo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, wbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(w.size() * sizeof(Vec4)), w.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Vec4), nullptr);
+    glBindVertexArray(0);
+    // The VAO keeps the buffer alive until the VAO goes.
+    glDeleteBuffers(1, &wbo);
+    g.indexCount = static_cast<GLsizei>(m.indices.size());
+    g.revision = d->revision;
+    g.source = d;
+    return &g;
+  }
+
+  // Drops GPU copies of meshes, pictures and terrains that were not drawn this frame and are gone.
+  void collectGarbage() {
+    auto sweep = [](auto& map, auto destroy) {
+      for (auto it = map.begin(); it != map.end();) {
+        if (!it->second.used && it->second.source.expired()) {
+          destroy(it->second);
+          it = map.erase(it);
+        } else {
+          it->second.used = false;
+          ++it;
+        }
+      }
+    };
+    sweep(meshes, [](GpuMesh& m) { deleteGeometry(m.vao, m.vbo, m.ibo); });
+    sweep(terrains, [](GpuTerrain& t) { deleteGeometry(t.vao, t.vbo, t.ibo); });
+    sweep(textures, [](GpuTexture& t) { glDeleteTextures(1, &t.id); });
+  }
+
+  void clearBatches() {
+    for (auto& b : batches) deleteGeometry(b.vao, b.vbo, b.ibo);
+    batches.clear();
+  }
+
+  // Rebuilds the merged static draws when the set of static renderers shown has changed.
+  void updateStaticBatches(const std::vector<MeshRenderer*>& statics) {
+    std::vector<StaticKey> keys;
+    keys.reserve(statics.size());
+    for (auto* r : statics) keys.push_back({r, r->mesh.get(), r->mesh->revision, r->material.get()});
+    if (keys == staticKeys) return;
+    staticKeys = std::move(keys);
+    clearBatches();
+    struct Group {
+      MaterialRef material;
+      bool castShadows;
+      Mesh merged;
+    };
+    std::map<std::tuple<const Material*, int, int, bool>, Group> groups;
+    for (auto* r : statics) {
+      const Vec3 c = r->worldBounds().center();
+      const auto key = std::make_tuple(r->material.get(), static_cast<int>(std::floor(c.x / kBatchCell)),
+                                       static_cast<int>(std::floor(c.z / kBatchCell)), r->castShadows);
+      auto [it, fresh] = groups.try_emplace(key);
+      if (fresh) {
+        it->second.material = r->material;
+        it->second.castShadows = r->castShadows;
+      }
+      it->second.merged.append(*r->mesh, r->transform().localToWorld());
+    }
+    for (auto& [k, g] : groups) {
+      if (g.merged.indices.empty()) continue;
+      StaticBatch b;
+      b.material = g.material;
+      b.castShadows = g.castShadows;
+      b.bounds = g.merged.bounds();
+      b.indexCount = static_cast<GLsizei>(g.merged.indices.size());
+      uploadGeometry(b.vao, b.vbo, b.ibo, g.merged.vertices, g.merged.indices);
+      batches.push_back(std::move(b));
+    }
+  }
+
+  // --- render targets
+
+  void destroyTargets() {
+    GLuint fbos[] = {sceneFbo, frameFbo};
+    for (GLuint f : fbos)
+      if (f) glDeleteFramebuffers(1, &f);
+    GLuint rbs[] = {sceneColor, sceneDepth, frameColor, frameDepth};
+    for (GLuint r : rbs)
+      if (r) glDeleteRenderbuffers(1, &r);
+    sceneFbo = sceneColor = sceneDepth = frameFbo = frameColor = frameDepth = 0;
+    sceneW = sceneH = frameW = frameH = 0;
+    sceneSamples = -1;
+  }
+
+  static void makeTarget(GLuint& fbo, GLuint& color, GLuint& depth, int w, int h, int samples) {
+    glGenFramebuffers(1, &fbo);
+    glGenRenderbuffers(1, &color);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+  }
+
+  void ensureTargets(int w, int h, int sw, int sh, int samples) {
+    if (w != frameW || h != frameH || sw != sceneW || sh != sceneH || samples != sceneSamples) {
+      destroyTargets();
+      makeTarget(frameFbo, frameColor, frameDepth, w, h, 0);
+      makeTarget(sceneFbo, sceneColor, sceneDepth, sw, sh, samples);
+      frameW = w;
+      frameH = h;
+      sceneW = sw;
+      sceneH = sh;
+      sceneSamples = samples;
+    }
+  }
+
+  void ensureShadowMap(int size) {
+    if (size == shadowSize) return;
+    if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
+    if (!shadowTex) glGenTextures(1, &shadowTex);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    shadowSize = size;
+  }
+
+  // --- one frame
+
+  struct Sun {
+    Vec3 direction{0.3f, -0.8f, 0.5f};
+    Vec3 color{0};
+    LightShadows shadows = LightShadows::None;
+    float strength = 0;
+    bool present = false;
+  };
+
+  struct FrameScene {
+    std::vector<MeshRenderer*> statics, dynamics, transparents;
+    std::vector<Terrain*> terrains;
+    std::vector<ParticleSystem*> particles;
+    std::vector<Light*> lamps;
+    Sun sun;
+    Mat4 lightViewProj{1};
+    int shadowTaps = 0;
+    float shadowTexel = 0;
+    Vec3 ambient{0};
+    Vec4 fogColor{0};
+    const RenderSettings* settings = nullptr;
+  };
+
+  void collect(World& world, FrameScene& s) {
+    for (MeshRenderer* r : world.findObjectsOfType<MeshRenderer>()) {
+      if (!r->enabled() || !r->mesh || !r->material || r->mesh->indices.empty()) continue;
+      // Zero scale hides an object, as it does for the interface.
+      const Vec3 sc = r->transform().lossyScale();
+      if (sc.x == 0 || sc.y == 0 || sc.z == 0) continue;
+      if (r->material->shader == ShaderKind::Transparent || r->material->color.a < 0.999f) s.transparents.push_back(r);
+      else if (r->isStatic) s.statics.push_back(r);
+      else s.dynamics.push_back(r);
+    }
+    for (Terrain* t : world.findObjectsOfType<Terrain>())
+      if (t->enabled() && t->terrainData) s.terrains.push_back(t);
+    for (ParticleSystem* p : world.findObjectsOfType<ParticleSystem>())
+      if (p->enabled() && p->particleCount() > 0) s.particles.push_back(p);
+    float best = -1;
+    for (Light* l : world.findObjectsOfType<Light>()) {
+      if (!l->enabled() || l->intensity <= 0) {
+        // A dark sun still decides the sky's sun position.
+        if (l->enabled() && l->type == LightType::Directional && !s.sun.present) s.sun.direction = l->direction();
+        continue;
+      }
+      if (l->type == LightType::Directional) {
+        if (l->intensity > best) {
+          best = l->intensity;
+          s.sun.present = true;
+          s.sun.direction = glm::normalize(l->direction());
+          s.sun.color = l->color * l->intensity;
+          s.sun.shadows = l->shadows;
+          s.sun.strength = std::clamp(l->shadowStrength, 0.0f, 1.0f);
+        }
+      } else {
+        s.lamps.push_back(l);
+      }
+    }
+    s.settings = &RenderSettings::of(world);
+    s.fogColor = s.settings->effectiveFogColor();
+    // Ambient follows the brightness of the sky, so night scenes are dark without a sun.
+    float skyLight = 1;
+    if (s.settings->skybox && s.settings->skybox->shader == ShaderKind::Sky)
+      skyLight = std::clamp(luma(s.settings->skybox->getColor("_HorizonColor")) / 0.75f, 0.12f, 1.2f);
+    s.ambient = s.settings->ambientLight * skyLight;
+  }
+
+  void bindMaterial(const Program& p, const Material& m) {
+    glUniform4fv(p.u.color, 1, &m.color[0]);
+    glUniform3fv(p.u.emission, 1, &m.emission[0]);
+    glUniform2fv(p.u.texScale, 1, &m.textureScale[0]);
+    glActiveTexture(GL_TEXTURE0 + kUnitMain);
+    glBindTexture(GL_TEXTURE_2D, texture(m.mainTexture()));
+  }
+
+  void setFrameUniforms(const Program& p, const FrameScene& s, const Camera& cam, const Mat4& viewProj) {
+    const auto& u = p.u;
+    glUseProgram(p.id);
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+    glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, &s.lightViewProj[0][0]);
+    glUniform1i(u.mainTex, kUnitMain);
+    glUniform1i(u.shadowMap, kUnitShadow);
+    for (int i = 0; i < 4; ++i) glUniform1i(u.layers[i], kUnitLayer0 + i);
+    glUniform1i(u.shadowTaps, s.shadowTaps);
+    glUniform1f(u.shadowStrength, s.sun.strength);
+    glUniform1f(u.shadowTexel, s.shadowTexel);
+    glUniform3fv(u.sunDir, 1, &s.sun.direction[0]);
+    glUniform3fv(u.sunColor, 1, &s.sun.color[0]);
+    glUniform3fv(u.ambient, 1, &s.ambient[0]);
+    const Vec3 camPos = cam.transform().position();
+    glUniform3fv(u.cameraPos, 1, &camPos[0]);
+    glUniform4fv(u.fogColor, 1, &s.fogColor[0]);
+    const Vec2 fog = s.settings->fog ? Vec2(cam.farClipPlane * s.settings->fogStart, cam.farClipPlane) : Vec2(0);
+    glUniform2fv(u.fogRange, 1, &fog[0]);
+
+    // The lamps nearest the camera.
+    std::vector<Light*> lamps = s.lamps;
+    std::sort(lamps.begin(), lamps.end(), [&](Light* a, Light* b) {
+      return glm::distance(a->transform().position(), camPos) < glm::distance(b->transform().position(), camPos);
+    });
+    const int n = std::min<int>(static_cast<int>(lamps.size()), kMaxPointLights);
+    std::array<Vec4, kMaxPointLights> pos{}, col{};
+    std::array<Vec3, kMaxPointLights> dir{};
+    for (int i = 0; i < n; ++i) {
+      const Light& l = *lamps[i];
+      pos[i] = Vec4(l.transform().position(), std::max(l.range, 0.01f));
+      const float cone = l.type == LightType::Spot ? std::cos(glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f)) : -2.0f;
+      col[i] = Vec4(l.color * l.intensity, cone);
+      dir[i] = glm::normalize(l.direction());
+    }
+    glUniform1i(u.pointCount, n);
+    if (n > 0) {
+      glUniform4fv(u.pointPos, n, &pos[0][0]);
+      glUniform4fv(u.pointColor, n, &col[0][0]);
+      glUniform3fv(u.pointDir, n, &dir[0][0]);
+    }
+  }
+
+  void draw(GLuint vao, GLsizei count, bool shadowPass = false) {
+    glBindVertexArray(vao);
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+    ++stats.drawCalls;
+    if (shadowPass) ++stats.shadowDrawCalls;
+    else stats.triangles += static_cast<std::size_t>(count / 3);
+  }
+
+  void shadowPass(FrameScene& s, const QualityLevel& q, const Camera* mainCam) {
+    s.shadowTaps = 0;
+    if (!s.sun.present || s.sun.shadows == LightShadows::None || !mainCam || q.shadowMapSize <= 0) return;
+    ensureShadowMap(q.shadowMapSize);
+    // The map covers a square of shadowDistance around the ground ahead of the camera.
+    const float radius = std::min(q.shadowDistance, mainCam->farClipPlane) * 0.5f;
+    Vec3 centre = mainCam->transform().position() + mainCam->transform().forward() * radius;
+    const Vec3 dir = s.sun.direction;
+    const Vec3 up = std::abs(dir.y) > 0.99f ? kForward : kUp;
+    const float depthRange = radius * 4;
+    Mat4 view = glm::lookAtLH(centre - dir * depthRange * 0.5f, centre, up);
+    // Move the centre in whole texels so that the edges do not crawl as the camera moves.
+    const float texel = 2 * radius / static_cast<float>(q.shadowMapSize);
+    Vec4 o = view * Vec4(centre, 1);
+    const Vec2 snap(std::round(o.x / texel) * texel - o.x, std::round(o.y / texel) * texel - o.y);
+    view = glm::translate(Mat4(1), Vec3(snap, 0)) * view;
+    const Mat4 proj = glm::orthoLH_NO(-radius, radius, -radius, radius, 0.0f, depthRange);
+    s.lightViewProj = proj * view;
+    s.shadowTaps = s.sun.shadows == LightShadows::Soft ? std::max(q.shadowTaps, 1) : 1;
+    s.shadowTexel = 1.0f / static_cast<float>(q.shadowMapSize);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, q.shadowMapSize, q.shadowMapSize);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(shadowProgram);
+    glUniformMatrix4fv(shadowViewProj, 1, GL_FALSE, &s.lightViewProj[0][0]);
+    const Frustum f(s.lightViewProj);
+    const Mat4 identity(1);
+    glUniformMatrix4fv(shadowModel, 1, GL_FALSE, &identity[0][0]);
+    for (const auto& b : batches)
+      if (b.castShadows && f.sees(b.bounds)) draw(b.vao, b.indexCount, true);
+    for (MeshRenderer* r : s.dynamics) {
+      if (!r->castShadows || !f.sees(r->worldBounds())) continue;
+      if (GpuMesh* g = mesh(r->mesh)) {
+        const Mat4 m = r->transform().localToWorld();
+        glUniformMatrix4fv(shadowModel, 1, GL_FALSE, &m[0][0]);
+        draw(g->vao, g->indexCount, true);
+      }
+    }
+    for (Terrain* t : s.terrains) {
+      if (!t->castShadows) continue;
+      GpuTerrain* g = terrainMesh(t->terrainData);
+      const Mat4 m = glm::translate(Mat4(1), t->transform().position());
+      glUniformMatrix4fv(shadowModel, 1, GL_FALSE, &m[0][0]);
+      draw(g->vao, g->indexCount, true);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+  }
+
+  void drawSky(const FrameScene& s, const Mat4& viewProj) {
+    const Material& sky = *s.settings->skybox;
+    const SkyLook look = skyLookOf(sky);
+    glUseProgram(skyProgram);
+    const Mat4 inv = glm::inverse(viewProj);
+    glUniformMatrix4fv(glGetUniformLocation(skyProgram, "uInvViewProj"), 1, GL_FALSE, &inv[0][0]);
+    glUniform4fv(glGetUniformLocation(skyProgram, "uTop"), 1, &look.top[0]);
+    glUniform4fv(glGetUniformLocation(skyProgram, "uHorizon"), 1, &look.horizon[0]);
+    glUniform4fv(glGetUniformLocation(skyProgram, "uGround"), 1, &look.ground[0]);
+    glUniform4fv(glGetUniformLocation(skyProgram, "uSun"), 1, &look.sun[0]);
+    glUniform1f(glGetUniformLocation(skyProgram, "uSunSize"), look.sunSize);
+    // The sun disc sits where the scene's sun shines from.
+    const Vec3 toSun = -glm::normalize(s.sun.present || glm::length(s.sun.direction) > 0 ? s.sun.direction : look.sunDirection);
+    glUniform3fv(glGetUniformLocation(skyProgram, "uToSun"), 1, &toSun[0]);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+  }
+
+  void drawCamera(FrameScene& s, Camera& cam, int vx, int vy, int vw, int vh) {
+    glViewport(vx, vy, vw, vh);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vx, vy, vw, vh);
+    const bool hasSky = s.settings->skybox && s.settings->skybox->shader == ShaderKind::Sky;
+    switch (cam.clearFlags) {
+      case CameraClear::Sky:
+      case CameraClear::SolidColor: {
+        const Vec4 c = cam.backgroundColor;
+        glClearColor(c.r, c.g, c.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        break;
+      }
+      case CameraClear::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
+      case CameraClear::Nothing: break;
+    }
+    const Mat4 viewProj = cam.projectionMatrix(static_cast<float>(vw) / static_cast<float>(std::max(vh, 1))) *
+                          cam.viewMatrix();
+    if (cam.clearFlags == CameraClear::Sky && hasSky) drawSky(s, viewProj);
+
+    const Frustum f(viewProj);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // The game's frame is left-handed: outward faces wind clockwise on screen.
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE0 + kUnitShadow);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+
+    // Opaque meshes, lit or unlit.
+    const Mat4 identity(1);
+    for (const Program* p : {&lit, &unlit}) {
+      const ShaderKind kind = p == &lit ? ShaderKind::Lit : ShaderKind::Unlit;
+      setFrameUniforms(*p, s, cam, viewProj);
+      glUniformMatrix4fv(p->u.model, 1, GL_FALSE, &identity[0][0]);
+      for (const auto& b : batches) {
+        if (b.material->shader != kind || !f.sees(b.bounds)) continue;
+        bindMaterial(*p, *b.material);
+        draw(b.vao, b.indexCount);
+      }
+      for (MeshRenderer* r : s.dynamics) {
+        if (r->material->shader != kind || !f.sees(r->worldBounds())) continue;
+        GpuMesh* g = mesh(r->mesh);
+        if (!g) continue;
+        bindMaterial(*p, *r->material);
+        const Mat4 m = r->transform().localToWorld();
+        glUniformMatrix4fv(p->u.model, 1, GL_FALSE, &m[0][0]);
+        draw(g->vao, g->indexCount);
+      }
+    }
+
+    // Terrain with its layer textures.
+    if (!s.terrains.empty()) {
+      setFrameUniforms(terrain, s, cam, viewProj);
+      const Vec4 white(1);
+      glUniform4fv(terrain.u.color, 1, &white[0]);
+      const Vec3 none(0);
+      glUniform3fv(terrain.u.emission, 1, &none[0]);
+      for (Terrain* t : s.terrains) {
+        const auto& layers = t->terrainData->layers;
+        std::array<Vec2, 4> tiles{};
+        for (int i = 0; i < 4; ++i) {
+          const TerrainLayer* l = i < static_cast<int>(layers.size()) ? &layers[i] : nullptr;
+          glActiveTexture(GL_TEXTURE0 + kUnitLayer0 + i);
+          glBindTexture(GL_TEXTURE_2D, l ? texture(l->diffuseTexture) : whiteTexture);
+          tiles[i] = l ? glm::max(l->tileSize, Vec2(0.01f)) : Vec2(1);
+        }
+        glUniform2fv(terrain.u.layerTile, 4, &tiles[0][0]);
+        const Mat4 m = glm::translate(Mat4(1), t->transform().position());
+        glUniformMatrix4fv(terrain.u.model, 1, GL_FALSE, &m[0][0]);
+        GpuTerrain* g = terrainMesh(t->terrainData);
+        draw(g->vao, g->indexCount);
+      }
+    }
+
+    // Transparent meshes, far to near.
+    if (!s.transparents.empty()) {
+      const Vec3 eye = cam.transform().position();
+      std::vector<std::pair<float, MeshRenderer*>> order;
+      for (MeshRenderer* r : s.transparents) {
+        const Bounds b = r->worldBounds();
+        if (f.sees(b)) order.push_back({glm::distance(b.center(), eye), r});
+      }
+      std::sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first > b.first; });
+      setFrameUniforms(transparent, s, cam, viewProj);
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+      for (auto& [d, r] : order) {
+        GpuMesh* g = mesh(r->mesh);
+        if (!g) continue;
+        bindMaterial(transparent, *r->material);
+        const Mat4 m = r->transform().localToWorld();
+        glUniformMatrix4fv(transparent.u.model, 1, GL_FALSE, &m[0][0]);
+        draw(g->vao, g->indexCount);
+      }
+      glDepthMask(GL_TRUE);
+      glDisable(GL_BLEND);
+    }
+
+    drawParticles(s, cam, viewProj);
+    glDisable(GL_SCISSOR_TEST);
+  }
+
+  void drawParticles(const FrameScene& s, const Camera& cam, const Mat4& viewProj) {
+    if (s.particles.empty()) return;
+    const Vec3 right = cam.transform().right(), up = cam.transform().up();
+    auto& v = billboardScratch;
+    v.clear();
+    for (const ParticleSystem* ps : s.particles) {
+      for (const Particle& p : ps->particles()) {
+        if (p.size <= 0 || p.colour.a <= 0) continue;
+        const Vec3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
+        const Vec3 corners[4] = {p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u};
+        static constexpr float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        static constexpr int order[6] = {0, 1, 2, 0, 2, 3};
+        for (int k : order) {
+          v.insert(v.end(), {corners[k].x, corners[k].y, corners[k].z, uvs[k][0], uvs[k][1], p.colour.r, p.colour.g,
+                             p.colour.b, p.colour.a});
+        }
+      }
+    }
+    if (v.empty()) return;
+    glUseProgram(billboardProgram);
+    glUniformMatrix4fv(glGetUniformLocation(billboardProgram, "uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
+    const Vec3 eye = cam.transform().position();
+    glUniform3fv(glGetUniformLocation(billboardProgram, "uCameraPos"), 1, &eye[0]);
+    glUniform4fv(glGetUniformLocation(billboardProgram, "uFogColor"), 1, &s.fogColor[0]);
+    const Vec2 fog = s.settings->fog ? Vec2(cam.farClipPlane * s.settings->fogStart, cam.farClipPlane) : Vec2(0);
+    glUniform2fv(glGetUniformLocation(billboardProgram, "uFogRange"), 1, &fog[0]);
+    const Vec3 light = glm::min(s.ambient + s.sun.color * 0.6f, Vec3(1.2f));
+    glUniform3fv(glGetUniformLocation(billboardProgram, "uLight"), 1, &light[0]);
+    glBindVertexArray(billboardVao);
+    glBindBuffer(GL_ARRAY_BUFFER, billboardVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / 9));
+    ++stats.drawCalls;
+    stats.triangles += v.size() / 27;
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  }
+
+  void render(World& world) {
+    stats = {};
+    const int w = std::max(window.drawableWidth(), 1), h = std::max(window.drawableHeight(), 1);
+    Screen& screen = world.get<Screen>() ? *world.get<Screen>() : world.emplace<Screen>();
+    screen.width = w;
+    screen.height = h;
+    const QualityLevel q = qualityLevel(screen.qualityLevel);
+    // Multisampled scenes are resolved by a same-size blit, so they are drawn at full size.
+    const float scale = q.multisamples > 0 ? 1.0f : std::clamp(q.resolutionScale, 0.25f, 1.0f);
+    const int sw = std::max(static_cast<int>(std::lround(w * scale)), 1);
+    const int sh = std::max(static_cast<int>(std::lround(h * scale)), 1);
+    ensureTargets(w, h, sw, sh, q.multisamples);
+    stats.sceneWidth = sw;
+    stats.sceneHeight = sh;
+
+    FrameScene s;
+    collect(world, s);
+    updateStaticBatches(s.statics);
+    stats.staticBatches = static_cast<int>(batches.size());
+
+    std::vector<Camera*> cams;
+    for (Camera* c : world.findObjectsOfType<Camera>())
+      if (c->enabled()) cams.push_back(c);
+    std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    stats.cameras = static_cast<int>(cams.size());
+    Camera* shadowCam = Camera::main();
+    if (!shadowCam && !cams.empty()) shadowCam = cams.back();
+    shadowPass(s, q, shadowCam);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glViewport(0, 0, sw, sh);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (q.multisamples > 0) glEnable(GL_MULTISAMPLE);
+    for (Camera* c : cams) {
+      const int vx = static_cast<int>(std::lround(c->rect.x * sw)), vy = static_cast<int>(std::lround(c->rect.y * sh));
+      const int vw = std::max(static_cast<int>(std::lround(c->rect.z * sw)), 1);
+      const int vh = std::max(static_cast<int>(std::lround(c->rect.w * sh)), 1);
+      drawCamera(s, *c, vx, vy, vw, vh);
+    }
+
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFbo);
+    glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, sw == w && sh == h ? GL_NEAREST : GL_LINEAR);
+
+    // The interface, at full size on top.
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+    glViewport(0, 0, w, h);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    serveCaptures();
+    collectGarbage();
+  }
+
+  std::shared_ptr<Picture> read() const {
+    if (!frameFbo) return nullptr;
+    auto pic = Picture::make(frameW, frameH);
+    std::vector<std::uint8_t> raw(pic->rgba.size());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, frameW, frameH, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    const std::size_t row = static_cast<std::size_t>(frameW) * 4;
+    for (int y = 0; y < frameH; ++y)
+      std::memcpy(&pic->rgba[static_cast<std::size_t>(y) * row], &raw[static_cast<std::size_t>(frameH - 1 - y) * row], row);
+    // The window has no transparency.
+    for (std::size_t i = 3; i < pic->rgba.size(); i += 4) pic->rgba[i] = 255;
+    ++pic->revision;
+    return pic;
+  }
+
+  void serveCaptures() {
+    if (captures.empty()) return;
+    auto pending = std::move(captures);
+    captures.clear();
+    auto pic = read();
+    for (auto& c : pending) {
+      const bool ok = pic && writePng(*pic, c.path);
+      if (c.done) c.done(ok);
+    }
+  }
+};
+
+GlRenderer::GlRenderer(Window& window) : impl_(std::make_unique<Impl>(window)) {
+  impl_->ready = impl_->build();
+  if (impl_->ready) hf::log("Renderer: OpenGL {} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)), window.glRenderer());
+}
+
+GlRenderer::~GlRenderer() = default;
+
+bool GlRenderer::ready() const { return impl_->ready; }
+
+void GlRenderer::onRender(World& world) { render(world); }
+
+void GlRenderer::render(World& world) {
+  if (impl_->ready) impl_->render(world);
+}
+
+const RenderStats& GlRenderer::stats() const { return impl_->stats; }
+
+std::shared_ptr<Picture> GlRenderer::readPixels() const { return impl_->read(); }
+
+bool GlRenderer::captureNow(const std::string& path) const {
+  auto pic = impl_->read();
+  return pic && writePng(*pic, path);
+}
+
+void GlRenderer::captureNextFrame(std::string path, std::function<void(bool)> done) {
+  impl_->captures.push_back({std::move(path), std::move(done)});
+}
+
+bool writePng(const Picture& p, const std::string& path) {
+  if (p.empty() || p.rgba.size() < static_cast<std::size_t>(p.width) * p.height * 4) {
+    hf::log("Screenshot {}: no picture", path);
+    return false;
+  }
+  if (!stbi_write_png(path.c_str(), p.width, p.height, 4, p.rgba.data(), p.width * 4)) {
+    hf::log("Screenshot {}: cannot write the file", path);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace hf

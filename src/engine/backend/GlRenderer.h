@@ -1,0 +1,55 @@
+#pragma once
+// Draws a world into the window with OpenGL 3.3: every active camera in depth order (sky, terrain,
+// meshes, particles, fog towards the far clip), the sun's soft shadows, then the interface on top.
+// Static renderers are merged per material and area into a few large draws.
+#include "engine/core/Picture.h"
+#include "engine/core/World.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace hf {
+
+class Window;
+
+struct RenderStats {
+  int drawCalls = 0;        // all draws of the frame, shadow pass included
+  int shadowDrawCalls = 0;
+  std::size_t triangles = 0;
+  int staticBatches = 0;    // merged static draws in memory
+  int cameras = 0;
+  int sceneWidth = 0;       // pixels of the 3D scene after the resolution scale
+  int sceneHeight = 0;
+};
+
+class GlRenderer : public Subsystem {
+ public:
+  // The window's context must be current.
+  explicit GlRenderer(Window& window);
+  ~GlRenderer() override;
+
+  // False when a shader failed to build (logged); nothing is drawn then.
+  bool ready() const;
+  void onRender(World& world) override;
+  // Draws one frame of `world` into the window's back buffer.
+  void render(World& world);
+  const RenderStats& stats() const;
+
+  // The last frame drawn, top row first.
+  std::shared_ptr<Picture> readPixels() const;
+  // Writes the next frame drawn (or the last one, when `now`) as a PNG; false when writing fails.
+  bool captureNow(const std::string& path) const;
+  void captureNextFrame(std::string path, std::function<void(bool)> done = {});
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// Writes RGBA pixels (top row first) as a PNG file; false (and one log line) on failure.
+bool writePng(const Picture& picture, const std::string& path);
+
+}  // namespace hf

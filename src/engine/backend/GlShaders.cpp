@@ -1,0 +1,291 @@
+#include "engine/backend/GlShaders.h"
+
+#include "engine/core/Log.h"
+
+#include <vector>
+
+namespace hf::gl {
+namespace {
+
+GLuint compile(const char* name, GLenum kind, const std::string& source) {
+  GLuint s = glCreateShader(kind);
+  const char* text = source.c_str();
+  glShaderSource(s, 1, &text, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    GLint len = 0;
+    glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
+    std::vector<char> info(static_cast<std::size_t>(len) + 1, 0);
+    glGetShaderInfoLog(s, len, nullptr, info.data());
+    hf::log("Shader {} does not compile: {}", name, info.data());
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+}  // namespace
+
+GLuint buildProgram(const char* name, const std::string& vertex, const std::string& fragment) {
+  GLuint vs = compile(name, GL_VERTEX_SHADER, vertex);
+  GLuint fs = compile(name, GL_FRAGMENT_SHADER, fragment);
+  if (!vs || !fs) {
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    return 0;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, vs);
+  glAttachShader(p, fs);
+  glLinkProgram(p);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    GLint len = 0;
+    glGetProgramiv(p, GL_INFO_LOG_LENGTH, &len);
+    std::vector<char> info(static_cast<std::size_t>(len) + 1, 0);
+    glGetProgramInfoLog(p, len, nullptr, info.data());
+    hf::log("Shader {} does not link: {}", name, info.data());
+    glDeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+// Lit and unlit surfaces, and the terrain (TERRAIN: four layers blended by per-vertex weights).
+const char* const kSceneVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aWeights;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vLightClip;
+out vec4 vWeights;
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vWorld = world.xyz;
+  vNormal = mat3(uModel) * aNormal;
+  vUv = aUv;
+  vWeights = aWeights;
+  vLightClip = uLightViewProj * world;
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* const kSceneFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vLightClip;
+in vec4 vWeights;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform vec2 uTexScale;
+uniform sampler2D uMainTex;
+uniform sampler2D uLayer0;
+uniform sampler2D uLayer1;
+uniform sampler2D uLayer2;
+uniform sampler2D uLayer3;
+uniform vec2 uLayerTile[4];
+uniform sampler2DShadow uShadowMap;
+uniform int uShadowTaps;      // 0: no shadows
+uniform float uShadowStrength;
+uniform float uShadowTexel;
+uniform vec3 uSunDir;         // direction the light travels
+uniform vec3 uSunColor;       // colour times intensity
+uniform vec3 uAmbient;
+uniform vec3 uCameraPos;
+uniform vec4 uFogColor;
+uniform vec2 uFogRange;       // start, end (metres); end <= start: no fog
+uniform int uPointCount;
+uniform vec4 uPointPos[8];    // xyz position, w range
+uniform vec4 uPointColor[8];  // rgb colour times intensity, w cos of the half cone (-2: point)
+uniform vec3 uPointDir[8];
+out vec4 fragColor;
+
+float shadowFactor(vec3 n) {
+  if (uShadowTaps <= 0) return 1.0;
+  vec3 p = vLightClip.xyz / vLightClip.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float slope = 1.0 - max(dot(n, -uSunDir), 0.0);
+  float bias = uShadowTexel * (1.5 + 3.0 * slope);
+  float lit = 0.0;
+  int half_ = uShadowTaps / 2;
+  for (int y = -half_; y <= half_; ++y)
+    for (int x = -half_; x <= half_; ++x)
+      lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - bias));
+  lit /= float(uShadowTaps * uShadowTaps);
+  return mix(1.0, lit, uShadowStrength);
+}
+
+void main() {
+#ifdef TERRAIN
+  vec4 w = max(vWeights, vec4(0.0));
+  w /= max(w.x + w.y + w.z + w.w, 1e-4);
+  vec4 base = texture(uLayer0, vUv / uLayerTile[0]) * w.x + texture(uLayer1, vUv / uLayerTile[1]) * w.y +
+              texture(uLayer2, vUv / uLayerTile[2]) * w.z + texture(uLayer3, vUv / uLayerTile[3]) * w.w;
+  base *= uColor;
+#else
+  vec4 base = texture(uMainTex, vUv * uTexScale) * uColor;
+#endif
+#ifdef ALPHA_TEST
+  if (base.a < 0.5) discard;
+#endif
+  vec3 color;
+#ifdef UNLIT
+  color = base.rgb;
+#else
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDir), 0.0) * shadowFactor(n);
+  for (int i = 0; i < uPointCount; ++i) {
+    vec3 d = uPointPos[i].xyz - vWorld;
+    float dist = length(d);
+    vec3 l = d / max(dist, 1e-4);
+    float fall = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
+    fall *= fall;
+    if (uPointColor[i].w > -1.5) {
+      float c = dot(-l, uPointDir[i]);
+      fall *= smoothstep(uPointColor[i].w, mix(uPointColor[i].w, 1.0, 0.25), c);
+    }
+    light += uPointColor[i].rgb * max(dot(n, l), 0.0) * fall;
+  }
+  color = base.rgb * light;
+#endif
+  color += uEmission;
+  if (uFogRange.y > uFogRange.x) {
+    float f = clamp((distance(vWorld, uCameraPos) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+    color = mix(color, uFogColor.rgb, f);
+  }
+  fragColor = vec4(color, base.a);
+}
+)";
+
+const char* const kShadowVertex = R"(
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * uModel * vec4(aPosition, 1.0); }
+)";
+
+const char* const kShadowFragment = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+// The sky: a full-screen triangle at the far plane; each pixel looks up its view direction.
+const char* const kSkyVertex = R"(
+uniform mat4 uInvViewProj;
+out vec3 vDir;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vec4 farPoint = uInvViewProj * vec4(p, 1.0, 1.0);
+  vec4 nearPoint = uInvViewProj * vec4(p, -1.0, 1.0);
+  vDir = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(
+in vec3 vDir;
+uniform vec4 uTop;
+uniform vec4 uHorizon;
+uniform vec4 uGround;
+uniform vec4 uSun;
+uniform float uSunSize;
+uniform vec3 uToSun;
+out vec4 fragColor;
+void main() {
+  vec3 d = normalize(vDir);
+  vec3 c;
+  if (d.y >= 0.0) c = mix(uHorizon.rgb, uTop.rgb, pow(d.y, 0.6));
+  else c = mix(uHorizon.rgb, uGround.rgb, pow(-d.y, 0.4));
+  float a = acos(clamp(dot(d, uToSun), -1.0, 1.0));
+  if (uSun.a > 0.0 && uSunSize > 0.0) {
+    float disc = 1.0 - smoothstep(uSunSize * 0.85, uSunSize, a);
+    float glow = exp(-a / (uSunSize * 4.0)) * 0.35;
+    c = mix(c, uSun.rgb, clamp((disc + glow) * uSun.a, 0.0, 1.0));
+  }
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+// Camera-facing particle squares built on the CPU: world position, uv, colour.
+const char* const kBillboardVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vWorld;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  vWorld = aPosition;
+  gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kBillboardFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vWorld;
+uniform vec3 uCameraPos;
+uniform vec4 uFogColor;
+uniform vec2 uFogRange;
+uniform vec3 uLight;
+out vec4 fragColor;
+void main() {
+  vec2 q = vUv * 2.0 - 1.0;
+  float soft = clamp(1.0 - dot(q, q), 0.0, 1.0);
+  vec3 c = vColor.rgb * uLight;
+  if (uFogRange.y > uFogRange.x) {
+    float f = clamp((distance(vWorld, uCameraPos) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+    c = mix(c, uFogColor.rgb, f);
+  }
+  fragColor = vec4(c, vColor.a * soft);
+}
+)";
+
+// Interface quads in canvas pixels: position, uv, colour; MASK samples the red channel as alpha (glyphs).
+const char* const kUiVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aMask;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+out float vMask;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  vMask = aMask;
+  gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUiFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+in float vMask;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+  vec4 t = texture(uTex, vUv);
+  if (vMask > 0.5) t = vec4(1.0, 1.0, 1.0, t.r);
+  fragColor = t * vColor;
+}
+)";
+
+}  // namespace hf::gl

@@ -1,0 +1,24 @@
+#pragma once
+// GLSL programs of the window renderer (OpenGL 3.3 core).
+#include <epoxy/gl.h>
+
+#include <string>
+
+namespace hf::gl {
+
+// A linked program; 0 and one log line when compiling fails.
+GLuint buildProgram(const char* name, const std::string& vertex, const std::string& fragment);
+
+// Sources, each compiled with a few #defines in front.
+extern const char* const kSceneVertex;
+extern const char* const kSceneFragment;
+extern const char* const kShadowVertex;
+extern const char* const kShadowFragment;
+extern const char* const kSkyVertex;
+extern const char* const kSkyFragment;
+extern const char* const kBillboardVertex;
+extern const char* const kBillboardFragment;
+extern const char* const kUiVertex;
+extern const char* const kUiFragment;
+
+}  // namespace hf::gl

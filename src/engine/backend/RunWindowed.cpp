@@ -1,0 +1,81 @@
+#include "engine/backend/RunWindowed.h"
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/backend/GlRenderer.h"
+#include "engine/backend/SdlAudioDevice.h"
+#include "engine/backend/SdlEvents.h"
+#include "engine/core/Log.h"
+#include "engine/core/Screen.h"
+#include "engine/core/World.h"
+
+#include <SDL.h>
+
+#include <charconv>
+
+namespace hf {
+
+bool parseWindowSize(const std::string& text, int& width, int& height) {
+  const auto x = text.find_first_of("xX");
+  if (x == std::string::npos) return false;
+  int w = 0, h = 0;
+  const char* b = text.data();
+  auto r1 = std::from_chars(b, b + x, w);
+  auto r2 = std::from_chars(b + x + 1, b + text.size(), h);
+  if (r1.ec != std::errc() || r1.ptr != b + x || r2.ec != std::errc() || r2.ptr != b + text.size()) return false;
+  if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
+int runWindowed(World& world, const WindowOptions& options, const WindowedRun& run) {
+  std::string error;
+  auto window = Window::open(options, &error);
+  if (!window) {
+    hf::log("Cannot open the window: {}", error);
+    return 3;
+  }
+  auto& renderer = world.provide<GlRenderer>(std::make_unique<GlRenderer>(*window));
+  if (!renderer.ready()) return 3;
+  SdlEvents events(*window);
+
+  std::unique_ptr<SdlAudioDevice> sound;
+  if (!run.mute) sound = SdlAudioDevice::open(AudioSystem::of(world));
+
+  Screen& screen = world.get<Screen>() ? *world.get<Screen>() : world.emplace<Screen>();
+  bool keepAwake = !screen.keepAwake;  // forces the first apply
+  const Uint64 freq = SDL_GetPerformanceFrequency();
+  const Uint64 start = SDL_GetPerformanceCounter();
+  Uint64 last = start;
+  bool shotTaken = run.screenshotAfter < 0 || run.screenshotFile.empty();
+  const double minFrame = run.maxFramesPerSecond > 0 ? 1.0 / run.maxFramesPerSecond : 0;
+
+  while (!world.quitRequested()) {
+    if (run.stopRequested && run.stopRequested()) break;
+    if (!events.pump(world)) break;  // the window was closed
+    if (screen.keepAwake != keepAwake) {
+      keepAwake = screen.keepAwake;
+      window->setScreenSaverAllowed(!keepAwake);
+    }
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double dt = static_cast<double>(now - last) / static_cast<double>(freq);
+    last = now;
+    const double elapsed = static_cast<double>(now - start) / static_cast<double>(freq);
+    if (run.seconds >= 0 && elapsed >= run.seconds) break;
+    if (!shotTaken && elapsed >= run.screenshotAfter) {
+      shotTaken = true;
+      renderer.captureNextFrame(run.screenshotFile, [file = run.screenshotFile](bool ok) {
+        if (ok) hf::log("Screenshot {}", file);
+      });
+    }
+    world.step(dt);
+    window->swap();
+    // Pace the loop where vsync does not (virtual displays): sleep the rest of the frame.
+    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
+    if (spent < minFrame) SDL_Delay(static_cast<Uint32>((minFrame - spent) * 1000));
+  }
+  sound.reset();
+  return 0;
+}
+
+}  // namespace hf

@@ -1,0 +1,29 @@
+#pragma once
+// The game in a window: opens it, draws every frame with the real clock, feeds the devices' input
+// to the world, plays sound, and takes the screenshots asked for.
+#include "engine/backend/Window.h"
+
+#include <functional>
+#include <string>
+
+namespace hf {
+
+class World;
+
+struct WindowedRun {
+  bool mute = false;                 // no sound device
+  double screenshotAfter = -1;       // seconds of real time; < 0: none
+  std::string screenshotFile;        // PNG written then
+  double seconds = -1;               // stop after this much real time; < 0: until quit
+  int maxFramesPerSecond = 60;       // frames are paced to this when vsync does not
+  std::function<bool()> stopRequested;  // polled once a frame (signals)
+};
+
+// Parses "1280x720"; false when the text is not two positive sizes.
+bool parseWindowSize(const std::string& text, int& width, int& height);
+
+// Runs frames until the world asks to quit, the window closes or the time is up.
+// Returns 0, or 3 when the window cannot be opened (logged).
+int runWindowed(World& world, const WindowOptions& options, const WindowedRun& run);
+
+}  // namespace hf

@@ -1,0 +1,79 @@
+#include "engine/backend/Window.h"
+
+#include <epoxy/gl.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+namespace hf {
+
+std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error) {
+  auto fail = [&](const std::string& why) -> std::unique_ptr<Window> {
+    if (error) *error = why;
+    return nullptr;
+  };
+  // With no X display (a bare CI shell) draw into EGL pbuffers: the pixels are the same.
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  std::unique_ptr<Window> w(new Window());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("SDL video: ") + SDL_GetError());
+  w->ownsVideo_ = true;
+
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  flags |= o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                std::max(o.width, 1), std::max(o.height, 1), flags);
+  if (!w->window_) return fail(std::string("SDL window: ") + SDL_GetError());
+  w->context_ = SDL_GL_CreateContext(w->window_);
+  if (!w->context_) return fail(std::string("OpenGL 3.3 context: ") + SDL_GetError());
+  SDL_GL_MakeCurrent(w->window_, w->context_);
+  if (epoxy_gl_version() < 33) return fail("OpenGL 3.3 is not available");
+  // Vsync where the driver offers it; a refusal just means frames are not paced.
+  SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+  return w;
+}
+
+Window::~Window() {
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+int Window::drawableWidth() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return w;
+}
+
+int Window::drawableHeight() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return h;
+}
+
+void Window::setSize(int width, int height) { SDL_SetWindowSize(window_, width, height); }
+
+void Window::swap() { SDL_GL_SwapWindow(window_); }
+
+void Window::makeCurrent() { SDL_GL_MakeCurrent(window_, context_); }
+
+void Window::setScreenSaverAllowed(bool allowed) {
+  if (allowed) SDL_EnableScreenSaver();
+  else SDL_DisableScreenSaver();
+}
+
+std::string Window::glRenderer() const {
+  const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  return r ? r : "unknown";
+}
+
+}  // namespace hf

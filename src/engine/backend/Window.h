@@ -1,0 +1,46 @@
+#pragma once
+// The game's window: SDL2 with an OpenGL 3.3 core context (through libepoxy), resizable.
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace hf {
+
+struct WindowOptions {
+  int width = 1280;   // pixels
+  int height = 720;
+  bool fullscreen = false;
+  bool vsync = true;
+  bool hidden = false;  // tests and benchmarks draw without showing the window
+  std::string title = "Haulfield";
+};
+
+class Window {
+ public:
+  // Opens the window; on failure `error` says why and the result is null.
+  static std::unique_ptr<Window> open(const WindowOptions& options, std::string* error = nullptr);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Size of the drawing surface in pixels (may differ from the window size on high-density screens).
+  int drawableWidth() const;
+  int drawableHeight() const;
+  void setSize(int width, int height);
+  void swap();
+  void makeCurrent();
+  // Keep-screen-awake: SDL's screen saver switch.
+  void setScreenSaverAllowed(bool allowed);
+  // The renderer of the GL context, for the log ("llvmpipe (LLVM 15.0.6, 256 bits)").
+  std::string glRenderer() const;
+  SDL_Window* handle() const { return window_; }
+
+ private:
+  Window() = default;
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  bool ownsVideo_ = false;
+};
+
+}  // namespace hf

@@ -1,0 +1,179 @@
+// The window renderer draws the scene as the game lays it out: boxes at their projected places,
+// the sky behind, the far clip plane, swapped textures, merged static geometry and screenshots.
+#include "WindowTestSupport.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+
+#include <stb_image.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace hf::test {
+namespace {
+
+class SceneRenderTest : public WindowTest {
+ protected:
+  MeshRenderer* addBox(const Vec3& at, MaterialRef mat, float size = 1, bool isStatic = false) {
+    MeshRenderer* r = nullptr;
+    w().build([&] {
+      auto* o = w().createObject("Box");
+      o->transform().localPosition = at;
+      r = o->addComponent<MeshRenderer>(Mesh::box(Vec3(size)), std::move(mat), isStatic);
+    });
+    return r;
+  }
+  static MaterialRef unlit(const Vec4& c) { return makeMaterial("Flat", c, nullptr, ShaderKind::Unlit); }
+};
+
+TEST_F(SceneRenderTest, BoxShowsAtItsProjectedCentreInFrontOfTheSky) {
+  Camera* cam = addCamera();
+  RenderSettings::of(w()).skybox = makeSkyMaterial("GreenSky", greenSkyLook());
+  RenderSettings::of(w()).fog = false;
+  const Vec4 red(0.9f, 0.1f, 0.1f, 1), green(0.1f, 0.8f, 0.2f, 1);
+  addBox({0, 0, 6}, unlit(red));
+  addBox({2.5f, 0, 8}, unlit(green), 0.8f);  // to the right of the view (+X)
+
+  auto pic = drawFrame();
+  ASSERT_TRUE(pic);
+  ASSERT_EQ(pic->width, kWidth);
+  const Vec3 c = cam->worldToScreenPoint({0, 0, 6}, kWidth, kHeight);
+  EXPECT_TRUE(near(pixel(*pic, Vec2(c)), red)) << "centre " << c.x << "," << c.y;
+  const Vec3 g = cam->worldToScreenPoint({2.5f, 0, 8}, kWidth, kHeight);
+  EXPECT_GT(g.x, kWidth / 2 + 20);
+  EXPECT_TRUE(near(pixel(*pic, Vec2(g)), green));
+  // The sky fills the rest: blue overhead, never the black clear colour.
+  const Vec4 top = pixel(*pic, kWidth / 2, 2);
+  EXPECT_GT(top.b, top.r);
+  EXPECT_GT(top.b, 0.5f);
+  // Nothing drawn at the left edge but sky.
+  EXPECT_FALSE(near(pixel(*pic, 5, kHeight / 2), red));
+}
+
+TEST_F(SceneRenderTest, FarClipPlaneAndInactiveObjectsHideBoxes) {
+  Camera* cam = addCamera(60, 20);
+  cam->clearFlags = CameraClear::SolidColor;
+  cam->backgroundColor = Vec4(0, 0, 1, 1);
+  RenderSettings::of(w()).fog = false;
+  MeshRenderer* far = addBox({0, 0, 30}, unlit(Vec4(1, 1, 0, 1)), 4);
+  auto pic = drawFrame();
+  EXPECT_TRUE(near(pixel(*pic, kWidth / 2, kHeight / 2), Vec4(0, 0, 1, 1)));
+  cam->farClipPlane = 40;
+  pic = drawFrame();
+  EXPECT_TRUE(near(pixel(*pic, kWidth / 2, kHeight / 2), Vec4(1, 1, 0, 1)));
+  far->gameObject().setActive(false);
+  pic = drawFrame();
+  EXPECT_TRUE(near(pixel(*pic, kWidth / 2, kHeight / 2), Vec4(0, 0, 1, 1)));
+}
+
+TEST_F(SceneRenderTest, FogFadesTowardsTheFarClipInTheSkyColour) {
+  addCamera(60, 50);
+  RenderSettings::of(w()).skybox = makeSkyMaterial("SnowSky", snowSkyLook());
+  MeshRenderer* box = addBox({0, 0, 5}, unlit(Vec4(0, 0, 0, 1)), 2);
+  auto nearPic = drawFrame();
+  // Just inside the far clip the box has all but vanished into the horizon colour.
+  box->transform().localPosition = {0, 0, 48.6f};
+  box->transform().localScale = Vec3(0.5f);
+  auto farPic = drawFrame();
+  const Vec4 horizon = snowSkyLook().horizon;
+  const Vec4 a = pixel(*nearPic, kWidth / 2, kHeight / 2), b = pixel(*farPic, kWidth / 2, kHeight / 2);
+  EXPECT_TRUE(near(a, Vec4(0, 0, 0, 1), 0.05f));
+  EXPECT_TRUE(near(b, horizon, 0.1f)) << b.r << " " << b.g << " " << b.b;
+}
+
+TEST_F(SceneRenderTest, SwappingTheMainTextureChangesThePixels) {
+  addCamera();
+  auto mat = makeMaterial("RoadMat", Vec4(1), Texture::solid("Plain", 0.2f, 0.2f, 0.2f), ShaderKind::Unlit);
+  addBox({0, 0, 4}, mat, 2, true);
+  auto before = drawFrame();
+  mat->setMainTexture(Texture::solid("Snow", 0.95f, 0.95f, 0.95f));
+  auto after = drawFrame();
+  EXPECT_TRUE(near(pixel(*before, kWidth / 2, kHeight / 2), Vec4(0.2f, 0.2f, 0.2f, 1)));
+  EXPECT_TRUE(near(pixel(*after, kWidth / 2, kHeight / 2), Vec4(0.95f, 0.95f, 0.95f, 1)));
+}
+
+TEST_F(SceneRenderTest, LitFacesFollowTheSunAndItsIntensity) {
+  Camera* cam = addCamera();
+  cam->clearFlags = CameraClear::SolidColor;
+  Light* sun = nullptr;
+  w().build([&] {
+    auto* o = w().createObject("Directional Light");
+    o->transform().setEulerAngles({90, 0, 0});  // shining straight down
+    sun = o->addComponent<Light>();
+    sun->color = Vec3(1);
+    sun->shadows = LightShadows::Soft;
+  });
+  RenderSettings::of(w()).ambientLight = Vec3(0.1f);
+  // A floor below the camera and a box standing on it, the floor partly in the box's shadow.
+  auto grey = makeMaterial("Grey", Vec4(0.8f, 0.8f, 0.8f, 1));
+  w().build([&] {
+    auto* floor = w().createObject("Floor");
+    floor->transform().localPosition = {0, -1.5f, 8};
+    floor->addComponent<MeshRenderer>(Mesh::plane(30, 30, 1), grey, true);
+  });
+  addBox({0, 0, 8}, grey, 1);
+  auto lit = drawFrame();
+  const Vec3 floorSpot = cam->worldToScreenPoint({2.5f, -1.5f, 6}, kWidth, kHeight);
+  const Vec3 shadowSpot = cam->worldToScreenPoint({0, -1.5f, 8}, kWidth, kHeight);
+  const float bright = pixel(*lit, Vec2(floorSpot)).g;
+  EXPECT_GT(bright, 0.6f);
+  // Under the box (the sun straight above) the floor is in shadow; the camera sees it below the box.
+  EXPECT_LT(pixel(*lit, Vec2(shadowSpot)).g, bright * 0.5f);
+
+  sun->intensity = 0;  // the night look
+  auto night = drawFrame();
+  EXPECT_LT(pixel(*night, Vec2(floorSpot)).g, 0.15f);
+}
+
+TEST_F(SceneRenderTest, StaticBoxesAreMergedIntoFewDraws) {
+  addCamera(60, 200);
+  auto mat = makeMaterial("Fence", Vec4(0.6f, 0.4f, 0.2f, 1), nullptr, ShaderKind::Unlit);
+  for (int i = 0; i < 200; ++i) addBox({(i % 20) - 10.0f, (i / 20) - 5.0f, 30}, mat, 0.5f, true);
+  auto pic = drawFrame();
+  const RenderStats s = renderer_->stats();
+  // One material in at most two squares of ground: a draw each, and one for the sky.
+  EXPECT_LE(s.staticBatches, 2);
+  EXPECT_LE(s.drawCalls, 1 + s.staticBatches);
+  EXPECT_EQ(s.triangles, 200u * 12u);
+  // A merged box still shows where it stands.
+  const Vec3 at = Camera::main()->worldToScreenPoint({0, 0, 30}, kWidth, kHeight);
+  EXPECT_TRUE(near(pixel(*pic, Vec2(at)), Vec4(0.6f, 0.4f, 0.2f, 1)));
+  // Switching one off rebuilds the batch without it.
+  w().find("Box")->setActive(false);
+  drawFrame();
+  EXPECT_EQ(renderer_->stats().triangles, 199u * 12u);
+}
+
+TEST_F(SceneRenderTest, ScreenshotIsAPngOfTheWindow) {
+  Camera* cam = addCamera();
+  cam->clearFlags = CameraClear::SolidColor;
+  cam->backgroundColor = Vec4(0, 1, 0, 1);
+  const auto path = (std::filesystem::temp_directory_path() / "hf_render_shot.png").string();
+  std::filesystem::remove(path);
+  bool done = false, ok = false;
+  renderer_->captureNextFrame(path, [&](bool result) {
+    done = true;
+    ok = result;
+  });
+  drawFrame();
+  ASSERT_TRUE(done);
+  ASSERT_TRUE(ok);
+  int wpx = 0, hpx = 0, n = 0;
+  unsigned char* data = stbi_load(path.c_str(), &wpx, &hpx, &n, 4);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(wpx, kWidth);
+  EXPECT_EQ(hpx, kHeight);
+  EXPECT_EQ(data[1], 255);
+  EXPECT_EQ(data[0], 0);
+  stbi_image_free(data);
+  std::filesystem::remove(path);
+  // A folder that does not exist fails and says so.
+  EXPECT_FALSE(renderer_->captureNow("/nonexistent-folder/shot.png"));
+  EXPECT_TRUE(Log::contains("cannot write"));
+}
+
+}  // namespace
+}  // namespace hf::test

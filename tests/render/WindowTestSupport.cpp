@@ -1,0 +1,59 @@
+#include "WindowTestSupport.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Screen.h"
+
+#include <cmath>
+
+namespace hf::test {
+
+void WindowTest::SetUp() {
+  WorldTest::SetUp();
+  WindowOptions o;
+  o.width = kWidth;
+  o.height = kHeight;
+  o.hidden = true;
+  o.vsync = false;
+  std::string error;
+  window_ = Window::open(o, &error);
+  ASSERT_TRUE(window_) << error;
+  renderer_ = &w().provide<GlRenderer>(std::make_unique<GlRenderer>(*window_));
+  ASSERT_TRUE(renderer_->ready());
+  // Full resolution without multisampling, so that pixels land where the maths says.
+  w().emplace<Screen>().qualityLevel = 1;
+}
+
+void WindowTest::TearDown() {
+  // The renderer's GL objects go with the world, while the context still exists.
+  world_.reset();
+  window_.reset();
+  WorldTest::TearDown();
+}
+
+std::shared_ptr<Picture> WindowTest::drawFrame() {
+  frames(1);
+  return renderer_->readPixels();
+}
+
+Camera* WindowTest::addCamera(float fieldOfView, float farClip) {
+  Camera* cam = nullptr;
+  w().build([&] {
+    auto* o = w().createObject("Main Camera");
+    o->setTag("MainCamera");
+    cam = o->addComponent<Camera>();
+    cam->fieldOfView = fieldOfView;
+    cam->farClipPlane = farClip;
+  });
+  return cam;
+}
+
+Vec4 WindowTest::pixel(const Picture& p, int x, int y) {
+  const auto* px = p.pixel(x, y);
+  return Vec4(px[0], px[1], px[2], px[3]) / 255.0f;
+}
+
+bool WindowTest::near(const Vec4& a, const Vec4& b, float tolerance) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+}  // namespace hf::test
