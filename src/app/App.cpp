@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "engine/backend/RunWindowed.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
@@ -73,8 +74,23 @@ int run(const AppOptions& options) {
     for (auto& n : hf::SceneRegistry::names()) hf::log("  {}", n);
     return 2;
   }
-  if (!options.headless) hf::log("No window backend in this build; running headless");
   world.loadSceneNow(options.scene);
+
+  if (!options.headless) {
+    hf::WindowOptions window;
+    window.fullscreen = options.fullscreen;
+    if (!hf::parseWindowSize(options.windowSize, window.width, window.height))
+      hf::log("Ignoring --window '{}': expected WxH, such as 1280x720", options.windowSize);
+    hf::WindowedRun windowed;
+    windowed.mute = options.mute;
+    windowed.seconds = options.seconds;
+    windowed.screenshotAfter = options.screenshotAfter;
+    windowed.screenshotFile = options.screenshotFile;
+    windowed.stopRequested = [] { return g_stopSignal.load(); };
+    const int code = hf::runWindowed(world, window, windowed);
+    if (auto* p = world.get<hf::Prefs>()) p->flush();
+    return code;
+  }
 
   while (!world.quitRequested() && !g_stopSignal) {
     if (options.seconds >= 0 && world.time().realtimeSinceStartup >= options.seconds - 1e-9) break;

@@ -20,6 +20,12 @@ struct AppOptions {
   double seconds = -1;              // stop cleanly after this much loop time; < 0 runs until quit
   std::vector<std::string> sets;    // KEY=VALUE setting overrides
   std::optional<std::uint64_t> seed;
+  // The window (ignored when headless).
+  std::string windowSize = "1280x720";  // WxH pixels
+  bool fullscreen = false;
+  bool mute = false;                    // no sound device
+  double screenshotAfter = -1;          // seconds of real time; < 0: no screenshot
+  std::string screenshotFile;
 };
 
 std::string defaultDataDir();

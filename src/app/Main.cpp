@@ -2,6 +2,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 int main(int argc, char** argv) {
   app::AppOptions o;
   CLI::App cli{"Haulfield: drive the tractor, hitch the load, tow it home before the clock runs out."};
@@ -13,6 +17,20 @@ int main(int argc, char** argv) {
   cli.add_option("--set", o.sets, "Override a setting of content/settings.json (KEY=VALUE, repeatable)");
   cli.add_option("--log-file", o.logFile, "Also write the log to this file");
   cli.add_option("--seed", o.seed, "Seed of the game's random numbers");
+  cli.add_option("--window", o.windowSize, "Window size in pixels, WxH (default 1280x720)");
+  cli.add_flag("--fullscreen", o.fullscreen, "Fill the screen");
+  cli.add_flag("--mute", o.mute, "No sound device");
+  std::vector<std::string> shot;
+  cli.add_option("--screenshot-after", shot, "Write a PNG of the window after S seconds: S FILE")->expected(2);
   CLI11_PARSE(cli, argc, argv);
+  if (shot.size() == 2) {
+    try {
+      o.screenshotAfter = std::stod(shot[0]);
+      o.screenshotFile = shot[1];
+    } catch (const std::exception&) {
+      std::fprintf(stderr, "--screenshot-after: '%s' is not a number of seconds\n", shot[0].c_str());
+      return 2;
+    }
+  }
   return app::run(o);
 }

@@ -15,18 +15,18 @@ void WindowTest::SetUp() {
   o.hidden = true;
   o.vsync = false;
   std::string error;
-  window_ = Window::open(o, &error);
-  ASSERT_TRUE(window_) << error;
-  renderer_ = &w().provide<GlRenderer>(std::make_unique<GlRenderer>(*window_));
+  auto window = Window::open(o, &error);
+  ASSERT_TRUE(window) << error;
+  window_ = window.get();
+  renderer_ = &w().provide<GlRenderer>(std::make_unique<GlRenderer>(std::move(window)));
   ASSERT_TRUE(renderer_->ready());
   // Full resolution without multisampling, so that pixels land where the maths says.
   w().emplace<Screen>().qualityLevel = 1;
 }
 
 void WindowTest::TearDown() {
-  // The renderer's GL objects go with the world, while the context still exists.
+  // The renderer and its window go with the world.
   world_.reset();
-  window_.reset();
   WorldTest::TearDown();
 }
 

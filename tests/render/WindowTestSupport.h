@@ -27,7 +27,7 @@ class WindowTest : public WorldTest {
 
   static constexpr int kWidth = 320;
   static constexpr int kHeight = 240;
-  std::unique_ptr<Window> window_;
+  Window* window_ = nullptr;  // owned by the renderer
   GlRenderer* renderer_ = nullptr;
 };
 

@@ -7,7 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
-#include "engine/effects/ParticleSystem.h"
+#include "engine/render/Billboards.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -173,6 +173,7 @@ void deleteGeometry(GLuint& vao, GLuint& vbo, GLuint& ibo) {
 }  // namespace
 
 struct GlRenderer::Impl {
+  std::unique_ptr<Window> ownedWindow;
   Window& window;
   bool ready = false;
   RenderStats stats;
@@ -202,6 +203,7 @@ struct GlRenderer::Impl {
 
   GLuint billboardVao = 0, billboardVbo = 0;
   std::vector<float> billboardScratch;
+  std::vector<Billboard> billboards;
 
 
   struct Capture {
@@ -210,7 +212,7 @@ struct GlRenderer::Impl {
   };
   std::vector<Capture> captures;
 
-  explicit Impl(Window& w) : window(w) {}
+  explicit Impl(std::unique_ptr<Window> w) : ownedWindow(std::move(w)), window(*ownedWindow) {}
 
   bool build() {
     auto scene = [](const char* name, const char* defines, Program& p) {
@@ -255,6 +257,7 @@ struct GlRenderer::Impl {
   }
 
   ~Impl() {
+    window.makeCurrent();
     for (auto& [k, m] : meshes) deleteGeometry(m.vao, m.vbo, m.ibo);
     for (auto& [k, t] : terrains) deleteGeometry(t.vao, t.vbo, t.ibo);
     for (auto& [k, t] : textures) glDeleteTextures(1, &t.id);
@@ -481,7 +484,7 @@ struct GlRenderer::Impl {
   struct FrameScene {
     std::vector<MeshRenderer*> statics, dynamics, transparents;
     std::vector<Terrain*> terrains;
-    std::vector<ParticleSystem*> particles;
+    std::vector<BillboardSource*> particles;
     std::vector<Light*> lamps;
     Sun sun;
     Mat4 lightViewProj{1};
@@ -504,8 +507,8 @@ struct GlRenderer::Impl {
     }
     for (Terrain* t : world.findObjectsOfType<Terrain>())
       if (t->enabled() && t->terrainData) s.terrains.push_back(t);
-    for (ParticleSystem* p : world.findObjectsOfType<ParticleSystem>())
-      if (p->enabled() && p->particleCount() > 0) s.particles.push_back(p);
+    for (BillboardSource* p : world.findObjectsOfType<BillboardSource>())
+      if (p->enabled()) s.particles.push_back(p);
     float best = -1;
     for (Light* l : world.findObjectsOfType<Light>()) {
       if (!l->enabled() || l->intensity <= 0) {
@@ -780,43 +783,59 @@ struct GlRenderer::Impl {
   void drawParticles(const FrameScene& s, const Camera& cam, const Mat4& viewProj) {
     if (s.particles.empty()) return;
     const Vec3 right = cam.transform().right(), up = cam.transform().up();
-    auto& v = billboardScratch;
-    v.clear();
-    for (const ParticleSystem* ps : s.particles) {
-      for (const Particle& p : ps->particles()) {
-        if (p.size <= 0 || p.colour.a <= 0) continue;
-        const Vec3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
-        const Vec3 corners[4] = {p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u};
+    bool prepared = false;
+    for (const BillboardSource* src : s.particles) {
+      billboards.clear();
+      src->collectBillboards(billboards);
+      auto& v = billboardScratch;
+      v.clear();
+      for (const Billboard& b : billboards) {
+        if (b.size <= 0 || b.color.a <= 0) continue;
+        // Turned about the view axis, stretched along the screen's up for streaks.
+        const float a = glm::radians(b.rotation), ca = std::cos(a), sa = std::sin(a);
+        const Vec3 r = (right * ca + up * sa) * (b.size * 0.5f);
+        const Vec3 u = (up * ca - right * sa) * (b.size * 0.5f * std::max(b.stretch, 0.01f));
+        const Vec3 corners[4] = {b.position - r - u, b.position + r - u, b.position + r + u, b.position - r + u};
         static constexpr float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         static constexpr int order[6] = {0, 1, 2, 0, 2, 3};
-        for (int k : order) {
-          v.insert(v.end(), {corners[k].x, corners[k].y, corners[k].z, uvs[k][0], uvs[k][1], p.colour.r, p.colour.g,
-                             p.colour.b, p.colour.a});
-        }
+        for (int k : order)
+          v.insert(v.end(), {corners[k].x, corners[k].y, corners[k].z, uvs[k][0], uvs[k][1], b.color.r, b.color.g,
+                             b.color.b, b.color.a});
       }
+      if (v.empty()) continue;
+      if (!prepared) {
+        prepared = true;
+        glUseProgram(billboardProgram);
+        glUniformMatrix4fv(glGetUniformLocation(billboardProgram, "uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
+        const Vec3 eye = cam.transform().position();
+        glUniform3fv(glGetUniformLocation(billboardProgram, "uCameraPos"), 1, &eye[0]);
+        glUniform4fv(glGetUniformLocation(billboardProgram, "uFogColor"), 1, &s.fogColor[0]);
+        const Vec2 fog = s.settings->fog ? Vec2(cam.farClipPlane * s.settings->fogStart, cam.farClipPlane) : Vec2(0);
+        glUniform2fv(glGetUniformLocation(billboardProgram, "uFogRange"), 1, &fog[0]);
+        // Smoke and rain take the light of the scene, so they are dim at night.
+        const Vec3 light = glm::min(s.ambient + s.sun.color * 0.6f, Vec3(1.2f));
+        glUniform3fv(glGetUniformLocation(billboardProgram, "uLight"), 1, &light[0]);
+        glUniform1i(glGetUniformLocation(billboardProgram, "uTex"), kUnitMain);
+        glBindVertexArray(billboardVao);
+        glBindBuffer(GL_ARRAY_BUFFER, billboardVbo);
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+      }
+      glUniform1i(glGetUniformLocation(billboardProgram, "uTextured"), src->texture ? 1 : 0);
+      glActiveTexture(GL_TEXTURE0 + kUnitMain);
+      glBindTexture(GL_TEXTURE_2D, texture(src->texture));
+      if (src->blend == BillboardBlend::Additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+      else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
+      glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / 9));
+      ++stats.drawCalls;
+      stats.triangles += v.size() / 27;
     }
-    if (v.empty()) return;
-    glUseProgram(billboardProgram);
-    glUniformMatrix4fv(glGetUniformLocation(billboardProgram, "uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
-    const Vec3 eye = cam.transform().position();
-    glUniform3fv(glGetUniformLocation(billboardProgram, "uCameraPos"), 1, &eye[0]);
-    glUniform4fv(glGetUniformLocation(billboardProgram, "uFogColor"), 1, &s.fogColor[0]);
-    const Vec2 fog = s.settings->fog ? Vec2(cam.farClipPlane * s.settings->fogStart, cam.farClipPlane) : Vec2(0);
-    glUniform2fv(glGetUniformLocation(billboardProgram, "uFogRange"), 1, &fog[0]);
-    const Vec3 light = glm::min(s.ambient + s.sun.color * 0.6f, Vec3(1.2f));
-    glUniform3fv(glGetUniformLocation(billboardProgram, "uLight"), 1, &light[0]);
-    glBindVertexArray(billboardVao);
-    glBindBuffer(GL_ARRAY_BUFFER, billboardVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / 9));
-    ++stats.drawCalls;
-    stats.triangles += v.size() / 27;
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+    if (prepared) {
+      glDepthMask(GL_TRUE);
+      glDisable(GL_BLEND);
+    }
   }
 
   void render(World& world) {
@@ -909,12 +928,17 @@ struct GlRenderer::Impl {
   }
 };
 
-GlRenderer::GlRenderer(Window& window) : impl_(std::make_unique<Impl>(window)) {
+GlRenderer::GlRenderer(std::unique_ptr<Window> window) : impl_(std::make_unique<Impl>(std::move(window))) {
+  impl_->window.makeCurrent();
   impl_->ready = impl_->build();
-  if (impl_->ready) hf::log("Renderer: OpenGL {} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)), window.glRenderer());
+  if (impl_->ready)
+    hf::log("Renderer: OpenGL {} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)), impl_->window.glRenderer());
 }
 
+// The Impl releases its GL objects first, then the window it owns closes.
 GlRenderer::~GlRenderer() = default;
+
+Window& GlRenderer::window() const { return impl_->window; }
 
 bool GlRenderer::ready() const { return impl_->ready; }
 

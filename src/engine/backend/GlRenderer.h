@@ -26,8 +26,8 @@ struct RenderStats {
 
 class GlRenderer : public Subsystem {
  public:
-  // The window's context must be current.
-  explicit GlRenderer(Window& window);
+  // Takes the window, so that GL objects are released while its context still exists.
+  explicit GlRenderer(std::unique_ptr<Window> window);
   ~GlRenderer() override;
 
   // False when a shader failed to build (logged); nothing is drawn then.
@@ -36,6 +36,7 @@ class GlRenderer : public Subsystem {
   // Draws one frame of `world` into the window's back buffer.
   void render(World& world);
   const RenderStats& stats() const;
+  Window& window() const;
 
   // The last frame drawn, top row first.
   std::shared_ptr<Picture> readPixels() const;

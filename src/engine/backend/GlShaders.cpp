@@ -244,11 +244,14 @@ uniform vec3 uCameraPos;
 uniform vec4 uFogColor;
 uniform vec2 uFogRange;
 uniform vec3 uLight;
+uniform sampler2D uTex;
+uniform int uTextured;  // 0: a soft round dot
 out vec4 fragColor;
 void main() {
   vec2 q = vUv * 2.0 - 1.0;
-  float soft = clamp(1.0 - dot(q, q), 0.0, 1.0);
-  vec3 c = vColor.rgb * uLight;
+  vec4 t = uTextured != 0 ? texture(uTex, vUv) : vec4(1.0, 1.0, 1.0, clamp(1.0 - dot(q, q), 0.0, 1.0));
+  float soft = t.a;
+  vec3 c = vColor.rgb * t.rgb * uLight;
   if (uFogRange.y > uFogRange.x) {
     float f = clamp((distance(vWorld, uCameraPos) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
     c = mix(c, uFogColor.rgb, f);

@@ -35,9 +35,10 @@ int runWindowed(World& world, const WindowOptions& options, const WindowedRun& r
     hf::log("Cannot open the window: {}", error);
     return 3;
   }
-  auto& renderer = world.provide<GlRenderer>(std::make_unique<GlRenderer>(*window));
+  Window* win = window.get();
+  auto& renderer = world.provide<GlRenderer>(std::make_unique<GlRenderer>(std::move(window)));
   if (!renderer.ready()) return 3;
-  SdlEvents events(*window);
+  SdlEvents events(*win);
 
   std::unique_ptr<SdlAudioDevice> sound;
   if (!run.mute) sound = SdlAudioDevice::open(AudioSystem::of(world));
@@ -55,7 +56,7 @@ int runWindowed(World& world, const WindowOptions& options, const WindowedRun& r
     if (!events.pump(world)) break;  // the window was closed
     if (screen.keepAwake != keepAwake) {
       keepAwake = screen.keepAwake;
-      window->setScreenSaverAllowed(!keepAwake);
+      win->setScreenSaverAllowed(!keepAwake);
     }
     const Uint64 now = SDL_GetPerformanceCounter();
     const double dt = static_cast<double>(now - last) / static_cast<double>(freq);
@@ -69,7 +70,7 @@ int runWindowed(World& world, const WindowOptions& options, const WindowedRun& r
       });
     }
     world.step(dt);
-    window->swap();
+    win->swap();
     // Pace the loop where vsync does not (virtual displays): sleep the rest of the frame.
     const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
     if (spent < minFrame) SDL_Delay(static_cast<Uint32>((minFrame - spent) * 1000));
