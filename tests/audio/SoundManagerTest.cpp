@@ -57,11 +57,12 @@ TEST_F(SoundManagerTest, AccessorWorksBeforeTheManagersOwnCreation) {
     caller = w().createObject("Menu")->addComponent<EarlyCaller>();
     addSoundManager(w());
   });
-  ASSERT_NE(caller->found, nullptr);
-  EXPECT_EQ(caller->found, SoundManager::instance());
-  EXPECT_TRUE(w().survivesSceneLoads(&caller->found->gameObject()));
-  w().loadSceneNow("SmPlain");
-  EXPECT_EQ(SoundManager::instance(), caller->found);
+  SoundManager* found = caller->found;
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found, SoundManager::instance());
+  EXPECT_TRUE(w().survivesSceneLoads(&found->gameObject()));
+  w().loadSceneNow("SmPlain");  // the caller's scene goes; the manager it found stays
+  EXPECT_EQ(SoundManager::instance(), found);
 }
 
 TEST_F(SoundManagerTest, WithoutAManagerTheAccessorYieldsNone) {

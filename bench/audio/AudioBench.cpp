@@ -1,0 +1,39 @@
+// Mixing cost: 32 sources playing through mixer groups into the 48 kHz stereo output, pulled in the
+// device's block size. The figure that matters is "core_share": seconds of one core spent per second
+// of sound (the target is under 0.02; the report prints it with SI prefixes, so "4.8m" is 0.0048).
+#include "audio/GameClips.h"
+#include "engine/audio/AudioSystem.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+void BM_Mix32Sources(benchmark::State& state) {
+  const int block = int(state.range(0));
+  hf::AudioSystem sys;
+  auto mixer = hf::AudioMixer::create("Game");
+  auto sfx = mixer->addGroup("Sfx");
+  auto music = mixer->addGroup("Music");
+  sfx->setVolumeDb(-6);
+  // The sounds of a busy moment: engines, beeps, rain, music and one-shots, some pitched.
+  const hf::AudioClipPtr clips[] = {GameClips::engineLoop(), GameClips::reverseBeep(), GameClips::rain(),
+                                    GameClips::musicLoop(), GameClips::horn(), GameClips::hitchClank()};
+  for (int i = 0; i < 32; ++i)
+    sys.start({clips[i % 6], 0.5f, i % 4 == 0 ? 1.13f : 1.0f, true, i % 6 == 3 ? music : sfx});
+  std::vector<float> out(2 * std::size_t(block));
+  for (auto _ : state) {
+    sys.mix(out.data(), block);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * block);
+  // Seconds of sound per iteration, so that time per iteration / this = share of one core.
+  state.counters["core_share"] = benchmark::Counter(double(state.iterations()) * block / 48000.0,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Mix32Sources)->Arg(512)->Arg(1024);
+
+}  // namespace
+
+BENCHMARK_MAIN();
