@@ -1,5 +1,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/Image.h"
 #include "support/TestWorld.h"
 
 #include <cmath>
@@ -166,25 +167,34 @@ TEST_F(TweenTest, TweensOfADestroyedObjectEndQuietly) {
   tween::shakeScale(o->transform(), {.duration = 2}).loops(-1);
   tween::interval(*o, 0.5f).onComplete(*keeper, "Done");
   float alpha = 0;
-  auto* img = object("Image")->addComponent<Listener>();
-  tween::fadeAlpha(*img, [&] { return alpha; }, [&](float a) { alpha = a; }, 1, 1).ease(Ease::Linear);
+  auto* holder = object("Holder")->addComponent<Listener>();
+  tween::fadeAlpha(*holder, [&] { return alpha; }, [&](float a) { alpha = a; }, 1, 1).ease(Ease::Linear);
   advance(0.25);
   w().destroy(o);
-  w().destroy(img);
+  w().destroy(holder);  // only the component: its object lives on
   advance(1);
   EXPECT_EQ(keeper->done, 0);
   EXPECT_NEAR(alpha, 0.25f, 0.02f);
   EXPECT_EQ(tweens().count(), 0u);
 }
 
-TEST_F(TweenTest, FadeAlphaRunsFromTheCurrentValue) {
-  float alpha = 0.5f;
-  auto* img = object("Fade")->addComponent<Listener>();
-  tween::fadeAlpha(*img, [&] { return alpha; }, [&](float a) { alpha = a; }, 1, 2).ease(Ease::Linear);
+TEST_F(TweenTest, FadeRunsAnImagesAlphaFromItsCurrentValue) {
+  auto* img = object("FadeInOutImage")->addComponent<Image>();
+  img->color = {0, 0, 0, 0.5f};
+  tween::fade(*img, 1, 2).ease(Ease::Linear);
   advance(1);
-  EXPECT_NEAR(alpha, 0.75f, 1e-3f);
+  EXPECT_NEAR(img->alpha(), 0.75f, 1e-3f);
   advance(1);
-  EXPECT_EQ(alpha, 1.0f);
+  EXPECT_EQ(img->color, Vec4(0, 0, 0, 1));
+  // Two fades at once: the later one writes last and so drives the image until it ends.
+  tween::fade(*img, 0, 2).ease(Ease::Linear);
+  tween::fade(*img, 1, 1).ease(Ease::Linear);
+  frames(30);
+  EXPECT_GT(img->alpha(), 0.99f);
+  frames(45);
+  EXPECT_NEAR(img->alpha(), 1 - 75.0f / 120, 1e-3f);  // the earlier one again, where it stands
+  frames(45);
+  EXPECT_EQ(img->alpha(), 0.0f);
 }
 
 TEST_F(TweenTest, RotateByTurnsAboutTheOwnAxesAndLoopsWholeTurns) {

@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/ui/Graphic.h"
 
 #include <algorithm>
 #include <cmath>
@@ -348,6 +349,12 @@ Tween& fadeAlpha(Component& owner, std::function<float()> get, std::function<voi
                  float duration) {
   return tweensOf(owner.gameObject())
       .add(owner.gameObject(), duration, std::make_unique<Alpha>(owner, std::move(get), std::move(set), to));
+}
+
+Tween& fade(Graphic& graphic, float to, float duration) {
+  // The driver's owner reference ends the tween once the graphic is destroyed, before these run.
+  Graphic* g = &graphic;
+  return fadeAlpha(graphic, [g] { return g->alpha(); }, [g](float a) { g->setAlpha(a); }, to, duration);
 }
 
 Tween& interval(GameObject& target, float seconds) {

@@ -27,6 +27,7 @@ namespace hf {
 
 class Component;
 class GameObject;
+class Graphic;
 class Transform;
 
 enum class LoopType { Restart, PingPong };
@@ -150,6 +151,8 @@ Tween& shakeScale(Transform& t, const Shake& shake);
 // ends quietly when the component is destroyed.
 Tween& fadeAlpha(Component& owner, std::function<float()> get, std::function<void(float)> set, float to,
                  float duration);
+// The alpha of an interface image or text, from its current value.
+Tween& fade(Graphic& graphic, float to, float duration);
 // A timer: changes nothing, completes after `seconds` (to call a method by name).
 Tween& interval(GameObject& target, float seconds);
 
