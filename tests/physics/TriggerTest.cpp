@@ -1,0 +1,128 @@
+// Trigger and collision notifications: once per physics step for every overlapping pair.
+#include "Recorder.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
+#include "support/TestWorld.h"
+
+namespace hf::test {
+namespace {
+
+class TriggerTest : public WorldTest {
+ protected:
+  GameObject* box(const std::string& name, Vec3 pos, Vec3 size, bool trigger = false, GameObject* parent = nullptr) {
+    return addBox(w(), name, pos, size, trigger, parent);
+  }
+  // A kinematic "tractor" with two solid boxes (one on the root, one on a child).
+  void makeTractor(Vec3 pos) {
+    tractor = w().createObject("Tractor");
+    tractor->transform().localPosition = pos;
+    auto* rb = tractor->addComponent<RigidBody>();
+    rb->setKinematic(true);
+    tractor->addComponent<BoxCollider>()->setSize({1, 1, 2});
+    box("Cab", {0, 1, 0}, {1, 1, 1}, false, tractor);
+    tractorLog = tractor->addComponent<Recorder>();
+  }
+  GameObject* tractor = nullptr;
+  Recorder* tractorLog = nullptr;
+};
+
+TEST_F(TriggerTest, TwoCollidersInABayGiveTwoStaysPerStepAndBothSidesHearIt) {
+  GameObject* bay = box("Bay", {0, 0, 0}, {6, 6, 6}, true);
+  auto* bayLog = bay->addComponent<Recorder>();
+  makeTractor({0, 0, 0});
+  advance(1.0);  // 50 physics steps
+  const auto steps = PhysicsWorld::of(w()).stepCount();
+  ASSERT_EQ(steps, 50);
+  EXPECT_EQ(tractorLog->count("enter Bay"), 2);
+  EXPECT_EQ(tractorLog->count("stay Bay"), 2 * (steps - 1));
+  EXPECT_EQ(tractorLog->count("exit Bay"), 0);
+  // The bay hears each of the tractor's colliders by its own object's name.
+  EXPECT_EQ(bayLog->count("enter Tractor"), 1);
+  EXPECT_EQ(bayLog->count("enter Cab"), 1);
+  EXPECT_EQ(bayLog->count("stay Tractor") + bayLog->count("stay Cab"), 2 * (steps - 1));
+
+  // Driving out ends both overlaps on the next step, once each.
+  tractor->transform().localPosition = {20, 0, 0};
+  frames(3);
+  EXPECT_EQ(tractorLog->count("exit Bay"), 2);
+  EXPECT_EQ(bayLog->count("exit Tractor") + bayLog->count("exit Cab"), 2);
+  const int staysBefore = tractorLog->stays();
+  advance(0.5);
+  EXPECT_EQ(tractorLog->stays(), staysBefore);
+}
+
+TEST_F(TriggerTest, DisablingAColliderOrDeactivatingTheVolumeEndsOverlapsWithExits) {
+  GameObject* bay = box("Bay", {0, 0, 0}, {6, 6, 6}, true);
+  makeTractor({0, 0, 0});
+  frames(3);
+  ASSERT_EQ(tractorLog->count("enter Bay"), 2);
+
+  // One collider off: one exit at once, one stay a step from then on.
+  tractor->findChild("Cab")->getComponent<BoxCollider>()->setEnabled(false);
+  EXPECT_EQ(tractorLog->count("exit Bay"), 1);
+  const int stays = tractorLog->stays();
+  advance(0.2);  // 10 steps
+  EXPECT_EQ(tractorLog->stays() - stays, 10);
+
+  // The volume switched off: the remaining overlap ends too, and nothing more arrives.
+  bay->setActive(false);
+  EXPECT_EQ(tractorLog->count("exit Bay"), 2);
+  const int after = tractorLog->stays();
+  advance(0.2);
+  EXPECT_EQ(tractorLog->stays(), after);
+
+  // Switched on again it is entered again, by the collider that is still enabled.
+  bay->setActive(true);
+  frames(2);
+  EXPECT_EQ(tractorLog->count("enter Bay"), 3);
+}
+
+TEST_F(TriggerTest, StaticCollidersInAStaticVolumeAndPartsOfOneBodyRaiseNothing) {
+  GameObject* zone = box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+  auto* zoneLog = zone->addComponent<Recorder>();
+  box("Rock", {0, 0, 0}, {1, 1, 1}, false);  // static, no body
+  makeTractor({30, 0, 0});
+  // A trigger carried by the tractor itself overlaps the tractor's own boxes: not a pair.
+  box("EntryVolume", {0, 0, 0}, {3, 3, 3}, true, tractor);
+  advance(0.5);
+  EXPECT_TRUE(zoneLog->counts.empty());
+  EXPECT_TRUE(tractorLog->counts.empty());
+}
+
+TEST_F(TriggerTest, ATriggerCarriedByABodyMeetsOtherVolumes) {
+  GameObject* bay = box("Bay", {0, 0, 0}, {4, 4, 4}, true);
+  (void)bay;
+  makeTractor({10, 0, 0});
+  box("EntryVolume", {0, 0, 0}, {3, 3, 3}, true, tractor);
+  frames(2);
+  EXPECT_EQ(tractorLog->count("enter Bay"), 0);
+  tractor->transform().localPosition = {0, 0, 0};
+  frames(2);
+  // Root box, cab and the carried volume: three pairs with the bay.
+  EXPECT_EQ(tractorLog->count("enter Bay"), 3);
+}
+
+TEST_F(TriggerTest, AFallingBodyReportsOneCollisionEnterToBothSides) {
+  GameObject* ground = box("Ground", {0, -0.5f, 0}, {20, 1, 20}, false);
+  ground->setTag("Hurdle");
+  auto* groundLog = ground->addComponent<Recorder>();
+  GameObject* crate = w().createObject("Crate");
+  crate->transform().localPosition = {0, 2, 0};
+  crate->addComponent<RigidBody>()->setMass(10);
+  crate->addComponent<BoxCollider>();
+  auto* crateLog = crate->addComponent<Recorder>();
+  advance(2.0);
+  EXPECT_EQ(crateLog->count("hit Ground"), 1);
+  EXPECT_EQ(groundLog->count("hit Crate"), 1);
+  ASSERT_EQ(crateLog->hits.size(), 1u);
+  const Collision& c = crateLog->hits[0];
+  EXPECT_EQ(c.gameObject->tag(), "Hurdle");
+  EXPECT_EQ(c.rigidbody, nullptr);
+  EXPECT_GT(c.normal.y, 0.9f);            // from the ground up towards the crate
+  EXPECT_GT(c.relativeVelocity.y, 3.0f);  // the ground comes up at the falling crate
+  EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.05f);
+  EXPECT_NEAR(c.point.y, 0.0f, 0.05f);
+}
+
+}  // namespace
+}  // namespace hf::test
