@@ -26,6 +26,8 @@ TEST_F(AudioSourceTest, PlaysToTheEndOfItsClipInFrameTime) {
   EXPECT_TRUE(s->isPlaying());
   EXPECT_NEAR(s->time(), 0.3, 0.02);
   EXPECT_GT(AudioSystem::of(w()).lastPeak(), 0.4f);  // the null device really mixed it
+  // Sound runs in real time: a paused game (time scale 0) does not hold it.
+  w().time().timeScale = 0;
   advance(0.3);
   EXPECT_FALSE(s->isPlaying());
 }

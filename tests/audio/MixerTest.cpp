@@ -1,5 +1,6 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -122,18 +123,33 @@ TEST(AudioSystem, VoicesSumPlayToTheirEndAndLoop) {
   EXPECT_EQ(sys.start({nullptr, 1, 1, false, nullptr}), 0u);
 }
 
+TEST(AudioSystem, ARunawayOfSoundsIsBounded) {
+  Log::setCapture(true);
+  Log::clearCaptured();
+  AudioSystem sys;
+  auto clip = constant(0.001f, 1);
+  int accepted = 0;
+  for (int i = 0; i < 300; ++i) accepted += sys.start({clip, 1, 1, false, nullptr}) != 0;
+  EXPECT_EQ(accepted, int(AudioSystem::kMaxVoices));
+  EXPECT_EQ(Log::count("further sounds are dropped"), 1);
+  // Once some have finished there is room again.
+  std::vector<float> out(2 * 48000);
+  sys.mix(out.data(), 48000);
+  EXPECT_NE(sys.start({clip, 1, 1, false, nullptr}), 0u);
+}
+
 TEST(AudioSystem, StereoClipsKeepTheirChannelsAndPitchChangesTheRate) {
   AudioSystem sys;
   auto clip = makeClip("lr", {0.1f, -0.2f, 0.1f, -0.2f, 0.1f, -0.2f, 0.1f, -0.2f}, 2);
   ASSERT_TRUE(clip);
   EXPECT_EQ(clip->frames(), 4u);
   auto id = sys.start({clip, 1, 2, false, nullptr});
-  float out[4];
-  sys.mix(out, 2);
+  float out[2];
+  sys.mix(out, 1);
   EXPECT_FLOAT_EQ(out[0], 0.1f);
   EXPECT_FLOAT_EQ(out[1], -0.2f);
   EXPECT_TRUE(sys.playing(id));
-  sys.mix(out, 2);
+  sys.mix(out, 1);
   EXPECT_FALSE(sys.playing(id));  // twice the rate: 4 frames gone after 2 output frames
   EXPECT_EQ(makeClip("bad", {0.0f}, 3), nullptr);
 }

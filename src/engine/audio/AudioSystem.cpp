@@ -121,6 +121,8 @@ void AudioSystem::mixVoiceLocked(Voice& v, float* out, int frames) {
     }
     pos += step;
   }
+  // A voice that reached its last frame in this block is over now, not at the next pull.
+  if (!v.loop && pos >= double(n)) v.finished = true;
   v.position = pos;
 }
 
