@@ -104,13 +104,13 @@ TEST_F(RaycastTest, HitsReportTheColliderOfABodyAndTheTerrainHeight) {
 TEST_F(RaycastTest, BoundsFollowTheObjectAndItsScale) {
   GameObject* zone = box("Zone", {10, 0, 5}, {4, 2, 6}, true);
   Bounds b = zone->getComponent<BoxCollider>()->bounds();
-  EXPECT_NEAR(glm::distance(b.min(), Vec3(8, -1, 2)), 0, 1e-4f);
-  EXPECT_NEAR(glm::distance(b.max(), Vec3(12, 1, 8)), 0, 1e-4f);
+  EXPECT_NEAR(glm::distance(b.min, Vec3(8, -1, 2)), 0, 1e-4f);
+  EXPECT_NEAR(glm::distance(b.max, Vec3(12, 1, 8)), 0, 1e-4f);
   zone->transform().localRotation = angleAxis(90, kUp);
   zone->transform().localScale = {2, 1, 1};
   b = zone->getComponent<BoxCollider>()->bounds();
-  EXPECT_NEAR(b.extents.x, 3, 1e-4f);  // the 6 m side now lies along X
-  EXPECT_NEAR(b.extents.z, 4, 1e-4f);  // the 4 m side, doubled, along Z
+  EXPECT_NEAR(b.extents().x, 3, 1e-4f);  // the 6 m side now lies along X
+  EXPECT_NEAR(b.extents().z, 4, 1e-4f);  // the 4 m side, doubled, along Z
   // Rays see the moved, scaled shape.
   auto h = physics().raycast({10, 0, -20}, {0, 0, 1}, 50);
   ASSERT_TRUE(h);

@@ -26,18 +26,19 @@ Bounds Collider::bounds() const {
     auto& s = static_cast<const SphereCollider&>(*this);
     const Vec3 scale = glm::abs(t.lossyScale());
     const float r = s.radius() * std::max({scale.x, scale.y, scale.z});
-    return {Vec3(m * Vec4(s.center(), 1)), Vec3(r)};
+    const Vec3 c(m * Vec4(s.center(), 1));
+    return {c - Vec3(r), c + Vec3(r)};
   }
   std::vector<Vec3> pts;
   localCorners(pts);
-  if (pts.empty()) return {t.position(), Vec3(0)};
+  if (pts.empty()) return {t.position(), t.position()};
   Vec3 lo(Vec3(m * Vec4(pts[0], 1))), hi = lo;
   for (const Vec3& p : pts) {
     const Vec3 w(m * Vec4(p, 1));
     lo = glm::min(lo, w);
     hi = glm::max(hi, w);
   }
-  return Bounds::fromMinMax(lo, hi);
+  return {lo, hi};
 }
 
 void BoxCollider::setSize(const Vec3& s) {

@@ -1,5 +1,6 @@
 #pragma once
 // What the physics world reports: world-space bounds, contacts and ray hits.
+#include "engine/core/Bounds.h"
 #include "engine/core/Math.h"
 
 namespace hf {
@@ -7,21 +8,6 @@ namespace hf {
 class Collider;
 class GameObject;
 class RigidBody;
-
-// An axis-aligned box in world space, in metres.
-struct Bounds {
-  Vec3 center{0, 0, 0};
-  Vec3 extents{0, 0, 0};  // half the size on each axis
-
-  Vec3 min() const { return center - extents; }
-  Vec3 max() const { return center + extents; }
-  Vec3 size() const { return extents * 2.0f; }
-  static Bounds fromMinMax(const Vec3& lo, const Vec3& hi) { return {(lo + hi) * 0.5f, (hi - lo) * 0.5f}; }
-  // Closed box: a point on a face is inside.
-  bool contains(const Vec3& p) const;
-  bool intersects(const Bounds& o) const;
-  void encapsulate(const Vec3& p);
-};
 
 // A solid contact that began in the last physics step, as seen from one side of it.
 struct Collision {

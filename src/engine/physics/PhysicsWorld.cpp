@@ -1005,20 +1005,6 @@ std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, flo
 
 GameObject& RaycastHit::gameObject() const { return collider->gameObject(); }
 
-// --- Bounds
-
-bool Bounds::contains(const Vec3& p) const {
-  const Vec3 lo = min(), hi = max();
-  return p.x >= lo.x && p.y >= lo.y && p.z >= lo.z && p.x <= hi.x && p.y <= hi.y && p.z <= hi.z;
-}
-
-bool Bounds::intersects(const Bounds& o) const {
-  const Vec3 d = glm::abs(center - o.center), e = extents + o.extents;
-  return d.x <= e.x && d.y <= e.y && d.z <= e.z;
-}
-
-void Bounds::encapsulate(const Vec3& p) { *this = fromMinMax(glm::min(min(), p), glm::max(max(), p)); }
-
 // --- RigidBody
 
 RigidBody::~RigidBody() = default;

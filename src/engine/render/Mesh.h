@@ -1,6 +1,7 @@
 #pragma once
 // Triangle meshes generated in code. Every model of the game is composed of these shapes.
 // Winding: seen from outside, a triangle's (b - a) x (c - a) points along its outward normal.
+#include "engine/core/Bounds.h"
 #include "engine/core/Math.h"
 
 #include <cstdint>
@@ -14,17 +15,6 @@ struct Vertex {
   Vec3 position{0};
   Vec3 normal{0, 1, 0};
   Vec2 uv{0};
-};
-
-struct Bounds {
-  Vec3 min{0};
-  Vec3 max{0};
-  Vec3 center() const { return (min + max) * 0.5f; }
-  Vec3 size() const { return max - min; }
-  void include(const Vec3& p) {
-    min = glm::min(min, p);
-    max = glm::max(max, p);
-  }
 };
 
 class Mesh;
