@@ -3,6 +3,7 @@
 #include "engine/backend/GlRenderer.h"
 
 #include "engine/backend/GlShaders.h"
+#include "engine/backend/UiPainter.h"
 #include "engine/backend/Window.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -205,6 +206,8 @@ struct GlRenderer::Impl {
   std::vector<float> billboardScratch;
   std::vector<Billboard> billboards;
 
+  std::unique_ptr<UiPainter> ui;
+
 
   struct Capture {
     std::string path;
@@ -253,7 +256,8 @@ struct GlRenderer::Impl {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
     glBindVertexArray(0);
 
-    return true;
+    ui = std::make_unique<UiPainter>();
+    return ui->ready();
   }
 
   ~Impl() {
@@ -262,6 +266,7 @@ struct GlRenderer::Impl {
     for (auto& [k, t] : terrains) deleteGeometry(t.vao, t.vbo, t.ibo);
     for (auto& [k, t] : textures) glDeleteTextures(1, &t.id);
     clearBatches();
+    ui.reset();
     GLuint progs[] = {lit.id, unlit.id, transparent.id, terrain.id, shadowProgram, skyProgram, billboardProgram};
     for (GLuint p : progs)
       if (p) glDeleteProgram(p);
@@ -889,6 +894,9 @@ struct GlRenderer::Impl {
     glViewport(0, 0, w, h);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
+    stats.drawCalls += ui->paint(world, w, h, [this](const std::shared_ptr<const Picture>& p, bool smooth) {
+      return picture(p, false, smooth);
+    });
 
     glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

@@ -4,6 +4,7 @@
 // Static renderers are merged per material and area into a few large draws.
 #include "engine/core/Picture.h"
 #include "engine/core/World.h"
+#include "engine/platform/ScreenCapture.h"
 
 #include <cstddef>
 #include <functional>
@@ -40,14 +41,25 @@ class GlRenderer : public Subsystem {
 
   // The last frame drawn, top row first.
   std::shared_ptr<Picture> readPixels() const;
-  // Writes the next frame drawn (or the last one, when `now`) as a PNG; false when writing fails.
+  // Writes the frame drawn last as a PNG; false (logged) when it cannot.
   bool captureNow(const std::string& path) const;
+  // Writes the next frame drawn, then tells `done` whether it worked.
   void captureNextFrame(std::string path, std::function<void(bool)> done = {});
 
   struct Impl;
 
  private:
   std::unique_ptr<Impl> impl_;
+};
+
+// Screenshots for scripts: the frame drawn last, through the renderer.
+class GlScreenCapture : public ScreenCapture {
+ public:
+  explicit GlScreenCapture(const GlRenderer& renderer) : renderer_(renderer) {}
+  bool capture(const std::string& path) override { return renderer_.captureNow(path); }
+
+ private:
+  const GlRenderer& renderer_;
 };
 
 // Writes RGBA pixels (top row first) as a PNG file; false (and one log line) on failure.

@@ -260,20 +260,17 @@ void main() {
 }
 )";
 
-// Interface quads in canvas pixels: position, uv, colour; MASK samples the red channel as alpha (glyphs).
+// Interface quads in screen pixels (top-left origin): position, uv, colour.
 const char* const kUiVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in float aMask;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
-out float vMask;
 void main() {
   vUv = aUv;
   vColor = aColor;
-  vMask = aMask;
   gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
@@ -281,14 +278,9 @@ void main() {
 const char* const kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
-in float vMask;
 uniform sampler2D uTex;
 out vec4 fragColor;
-void main() {
-  vec4 t = texture(uTex, vUv);
-  if (vMask > 0.5) t = vec4(1.0, 1.0, 1.0, t.r);
-  fragColor = t * vColor;
-}
+void main() { fragColor = texture(uTex, vUv) * vColor; }
 )";
 
 }  // namespace hf::gl

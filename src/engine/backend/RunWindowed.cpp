@@ -38,6 +38,7 @@ int runWindowed(World& world, const WindowOptions& options, const WindowedRun& r
   Window* win = window.get();
   auto& renderer = world.provide<GlRenderer>(std::make_unique<GlRenderer>(std::move(window)));
   if (!renderer.ready()) return 3;
+  world.provide<ScreenCapture>(std::make_unique<GlScreenCapture>(renderer));
   SdlEvents events(*win);
 
   std::unique_ptr<SdlAudioDevice> sound;

@@ -1,23 +1,170 @@
 #include "engine/backend/SdlEvents.h"
 
 #include "engine/backend/Window.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/Ui.h"
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+
 namespace hf {
+namespace {
 
-SdlEvents::SdlEvents(Window& window) : window_(window) {}
+// Stick and trigger travel (0..1) past which a direction counts as pressed, and where it lets go.
+constexpr float kPressAt = 0.35f;
+constexpr float kReleaseAt = 0.25f;
 
-SdlEvents::~SdlEvents() = default;
+std::string keyName(SDL_Keycode key) {
+  std::string n = SDL_GetKeyName(key);
+  std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return n;
+}
+
+// Game controller buttons as the keys the game already knows.
+const char* buttonKey(Uint8 button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: return "return";
+    case SDL_CONTROLLER_BUTTON_B: return "escape";
+    case SDL_CONTROLLER_BUTTON_START: return "escape";
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return "up";
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "down";
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "left";
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "right";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+SdlEvents::SdlEvents(Window& window) : window_(window) {
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+    hf::log("No game controllers: {}", SDL_GetError());
+    return;
+  }
+  controllersReady_ = true;
+}
+
+SdlEvents::~SdlEvents() {
+  if (controller_) SDL_GameControllerClose(static_cast<SDL_GameController*>(controller_));
+  if (controllersReady_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+Vec2 SdlEvents::toPixels(World&, float windowX, float windowY) const {
+  // Mouse positions are in window points; the screen is in drawable pixels (high-density displays).
+  int ww = 1, wh = 1;
+  SDL_GetWindowSize(window_.handle(), &ww, &wh);
+  return {windowX * static_cast<float>(window_.drawableWidth()) / static_cast<float>(std::max(ww, 1)),
+          windowY * static_cast<float>(window_.drawableHeight()) / static_cast<float>(std::max(wh, 1))};
+}
+
+void SdlEvents::stickKey(Input& input, const char* key, float travel) {
+  bool& held = gamepadHeld_[key];
+  if (!held && travel >= kPressAt) {
+    held = true;
+    input.keyDown(key);
+  } else if (held && travel <= kReleaseAt) {
+    held = false;
+    input.keyUp(key);
+  }
+}
 
 bool SdlEvents::pump(World& world) {
-  (void)world;
+  Input& input = Input::of(world);
+  const Vec2 screen(static_cast<float>(window_.drawableWidth()), static_cast<float>(window_.drawableHeight()));
+  // The interface lays out for the window's current size, so a resize keeps it scaled.
+  Ui::of(world).setScreenSize(screen);
   SDL_Event e;
   bool open = true;
   while (SDL_PollEvent(&e)) {
-    if (e.type == SDL_QUIT) open = false;
-    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+    switch (e.type) {
+      case SDL_QUIT: open = false; break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+        // Keys and pointers held when the focus leaves would otherwise stay down.
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.releaseAll();
+        break;
+      // Touches also arrive as mouse events from SDL; those are skipped here, the touch ids count.
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+          input.pointerDown(Input::kMouse, toPixels(world, static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+          input.pointerUp(Input::kMouse, toPixels(world, static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID)
+          input.pointerMove(Input::kMouse, toPixels(world, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+        const Vec2 at(e.tfinger.x * screen.x, e.tfinger.y * screen.y);
+        const long long finger = static_cast<long long>(e.tfinger.fingerId);
+        if (e.type == SDL_FINGERDOWN) {
+          // Touch ids start at 1 (0 is the mouse); an id is reused only after its finger lifts.
+          int id = 1;
+          while (std::any_of(touchIds_.begin(), touchIds_.end(), [id](const auto& t) { return t.second == id; })) ++id;
+          touchIds_[finger] = id;
+          input.pointerDown(id, at);
+        } else if (auto it = touchIds_.find(finger); it != touchIds_.end()) {
+          if (e.type == SDL_FINGERMOTION) {
+            input.pointerMove(it->second, at);
+          } else {
+            input.pointerUp(it->second, at);
+            touchIds_.erase(it);
+          }
+        }
+        break;
+      }
+      case SDL_KEYDOWN:
+        if (!e.key.repeat) input.keyDown(keyName(e.key.keysym.sym));
+        break;
+      case SDL_KEYUP: input.keyUp(keyName(e.key.keysym.sym)); break;
+      case SDL_CONTROLLERDEVICEADDED:
+        if (!controller_) {
+          controller_ = SDL_GameControllerOpen(e.cdevice.which);
+          if (controller_) hf::log("Game controller: {}", SDL_GameControllerName(static_cast<SDL_GameController*>(controller_)));
+        }
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        if (controller_ &&
+            SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(static_cast<SDL_GameController*>(controller_))) ==
+                e.cdevice.which) {
+          SDL_GameControllerClose(static_cast<SDL_GameController*>(controller_));
+          controller_ = nullptr;
+          for (auto& [key, held] : gamepadHeld_)
+            if (held) input.keyUp(key);
+          gamepadHeld_.clear();
+        }
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+        if (const char* k = buttonKey(e.cbutton.button)) input.keyDown(k);
+        break;
+      case SDL_CONTROLLERBUTTONUP:
+        if (const char* k = buttonKey(e.cbutton.button)) input.keyUp(k);
+        break;
+      case SDL_CONTROLLERAXISMOTION: {
+        // The left stick steers; the right trigger is the gas and the left one the brake.
+        const float v = static_cast<float>(e.caxis.value) / 32767.0f;
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+          stickKey(input, "left", -v);
+          stickKey(input, "right", v);
+        } else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
+          stickKey(input, "up", v);
+        } else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) {
+          stickKey(input, "down", v);
+        }
+        break;
+      }
+      default: break;
+    }
   }
   return open;
 }

@@ -1,10 +1,15 @@
 #pragma once
 // SDL's events for the world: quitting, resizes, and the player's mouse, touches, keyboard and
-// game controller fed into hf::Input.
+// game controller fed into hf::Input. The mouse is pointer 0, touches are pointers 1, 2, ...;
+// the controller's left stick and triggers press the arrow keys the driving controls read.
+#include "engine/core/Math.h"
+
 #include <map>
+#include <string>
 
 namespace hf {
 
+class Input;
 class Window;
 class World;
 
@@ -12,14 +17,20 @@ class SdlEvents {
  public:
   explicit SdlEvents(Window& window);
   ~SdlEvents();
+  SdlEvents(const SdlEvents&) = delete;
+  SdlEvents& operator=(const SdlEvents&) = delete;
   // Handles every pending event; false when the window was closed.
   bool pump(World& world);
 
  private:
+  Vec2 toPixels(World& world, float windowX, float windowY) const;
+  void stickKey(Input& input, const char* key, float travel);
+
   Window& window_;
-  std::map<long long, int> touchIds_;  // SDL finger id -> pointer id (1, 2, ...)
-  int nextTouchId_ = 1;
+  std::map<long long, int> touchIds_;  // SDL finger id -> pointer id
+  std::map<std::string, bool> gamepadHeld_;
   void* controller_ = nullptr;
+  bool controllersReady_ = false;
 };
 
 }  // namespace hf

@@ -1,0 +1,235 @@
+// The interface drawn on top of the scene: images with colour, sprite and fill, texts, zero-scale
+// and inactive panels, and a layout that keeps its place when the window is resized.
+#include "WindowTestSupport.h"
+
+#include "engine/backend/GlyphAtlas.h"
+#include "engine/backend/SdlEvents.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Ui.h"
+
+#include <SDL.h>
+
+namespace hf::test {
+namespace {
+
+class InterfaceRenderTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    w().build([&] {
+      canvasObject = w().createObject("Canvas");
+      canvasObject->addComponent<Canvas>();
+    });
+  }
+  // An image whose centre sits at `anchor` (fractions of the canvas, (0, 0) bottom-left).
+  Image* imageAt(const char* name, Vec2 anchor, Vec2 size, const Vec4& color, GameObject* parent = nullptr) {
+    Image* img = nullptr;
+    w().build([&] {
+      GameObject* o = w().createObject(name, parent ? parent : canvasObject);
+      o->addComponent<RectTransform>()->place(anchor, {0, 0}, size);
+      img = o->addComponent<Image>();
+      img->color = color;
+    });
+    return img;
+  }
+  // Screen pixel (top-left origin) of a canvas fraction.
+  static Vec2 at(const Picture& p, Vec2 anchor) { return {anchor.x * p.width, (1 - anchor.y) * p.height}; }
+  int countNear(const Picture& p, const Vec4& c, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, p.height); ++y)
+      for (int x = std::max(x0, 0); x < std::min(x1, p.width); ++x) n += near(pixel(p, x, y), c, 0.1f) ? 1 : 0;
+    return n;
+  }
+  GameObject* canvasObject = nullptr;
+};
+
+const Vec4 kBlue(0.1f, 0.2f, 0.9f, 1), kRed(0.9f, 0.1f, 0.1f, 1), kBlack(0, 0, 0, 1), kWhite(1);
+
+TEST_F(InterfaceRenderTest, ImageBoxAndSkyEachShowWhereTheyBelong) {
+  Camera* cam = addCamera();
+  RenderSettings::of(w()).skybox = makeSkyMaterial("GreenSky", greenSkyLook());
+  w().build([&] {
+    auto* box = w().createObject("Box");
+    box->transform().localPosition = {1.5f, -0.5f, 6};
+    box->addComponent<MeshRenderer>(Mesh::box(Vec3(1)), makeMaterial("Red", kRed, nullptr, ShaderKind::Unlit));
+  });
+  imageAt("Badge", {0.25f, 0.75f}, {250, 250}, kBlue);
+  auto pic = drawFrame();
+  EXPECT_TRUE(near(pixel(*pic, at(*pic, {0.25f, 0.75f})), kBlue));
+  const Vec3 boxCentre = cam->worldToScreenPoint({1.5f, -0.5f, 6}, kWidth, kHeight);
+  EXPECT_TRUE(near(pixel(*pic, Vec2(boxCentre)), kRed));
+  // The sky elsewhere: neither the clear colour nor either object.
+  const Vec4 sky = pixel(*pic, kWidth - 4, 4);
+  EXPECT_FALSE(near(sky, kBlack));
+  EXPECT_GT(sky.b, sky.r);
+}
+
+TEST_F(InterfaceRenderTest, AfterAResizeTheImageKeepsItsPlaceOnTheCanvas) {
+  addCamera()->clearFlags = CameraClear::SolidColor;
+  imageAt("Badge", {0.25f, 0.75f}, {250, 250}, kBlue);
+  auto before = drawFrame();
+  ASSERT_TRUE(near(pixel(*before, at(*before, {0.25f, 0.75f})), kBlue));
+  window_->setSize(480, 360);
+  SdlEvents events(*window_);
+  events.pump(w());
+  auto after = drawFrame();
+  ASSERT_EQ(after->width, 480);
+  ASSERT_EQ(after->height, 360);
+  EXPECT_TRUE(near(pixel(*after, at(*after, {0.25f, 0.75f})), kBlue));
+  // The canvas scales with the window: the image covers the same share of it.
+  const int side = countNear(*after, kBlue, 0, 0, 240, 180);
+  const int sideBefore = countNear(*before, kBlue, 0, 0, 160, 120);
+  EXPECT_NEAR(static_cast<double>(side) / sideBefore, 2.25, 0.25);
+}
+
+TEST_F(InterfaceRenderTest, ZeroScaleAndInactivePanelsAreNotDrawnAndFillCutsFromTheRight) {
+  addCamera()->clearFlags = CameraClear::SolidColor;
+  Image* panel = imageAt("Panel", {0.5f, 0.5f}, {800, 600}, kRed);
+  Image* child = imageAt("Child", {0.5f, 0.5f}, {200, 200}, kBlue, &panel->gameObject());
+  Image* bar = imageAt("Bar", {0.5f, 0.1f}, {1000, 100}, kWhite);
+  bar->setFillAmount(0.5f);
+  auto pic = drawFrame();
+  EXPECT_TRUE(near(pixel(*pic, at(*pic, {0.5f, 0.5f})), kBlue));
+  EXPECT_TRUE(near(pixel(*pic, at(*pic, {0.4f, 0.6f})), kRed));
+  // Half filled: the left half of the bar is drawn, the right half is not.
+  const auto barRect = bar->gameObject().getComponent<RectTransform>()->screenRect();
+  ASSERT_TRUE(barRect);
+  const int y = static_cast<int>(barRect->center().y);
+  EXPECT_TRUE(near(pixel(*pic, static_cast<int>(barRect->x + barRect->w * 0.25f), y), kWhite));
+  EXPECT_FALSE(near(pixel(*pic, static_cast<int>(barRect->x + barRect->w * 0.75f), y), kWhite));
+
+  panel->gameObject().transform().localScale = Vec3(0);
+  pic = drawFrame();
+  EXPECT_EQ(countNear(*pic, kRed, 0, 0, kWidth, kHeight), 0);
+  EXPECT_EQ(countNear(*pic, kBlue, 0, 0, kWidth, kHeight), 0);  // its child goes with it
+  panel->gameObject().transform().localScale = Vec3(1);
+  child->gameObject().setActive(false);
+  pic = drawFrame();
+  EXPECT_EQ(countNear(*pic, kBlue, 0, 0, kWidth, kHeight), 0);
+  EXPECT_GT(countNear(*pic, kRed, 0, 0, kWidth, kHeight), 0);
+}
+
+TEST_F(InterfaceRenderTest, SpritesShowTheirPictureTheRightWayUp) {
+  addCamera()->clearFlags = CameraClear::SolidColor;
+  // Top half red, bottom half blue; a green column at the left edge.
+  auto p = Picture::make(8, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      auto* px = p->pixel(x, y);
+      const Vec4 c = x == 0 ? Vec4(0, 1, 0, 1) : y < 4 ? kRed : kBlue;
+      for (int k = 0; k < 4; ++k) px[k] = static_cast<std::uint8_t>(c[k] * 255);
+    }
+  Image* img = imageAt("Picture", {0.5f, 0.5f}, {1000, 1000}, kWhite);
+  img->sprite = Sprite::of(p);
+  auto pic = drawFrame();
+  const auto r = *img->gameObject().getComponent<RectTransform>()->screenRect();
+  const int cx = static_cast<int>(r.center().x);
+  EXPECT_TRUE(near(pixel(*pic, cx + 5, static_cast<int>(r.y + r.h * 0.2f)), kRed, 0.15f));
+  EXPECT_TRUE(near(pixel(*pic, cx + 5, static_cast<int>(r.y + r.h * 0.8f)), kBlue, 0.15f));
+  EXPECT_TRUE(near(pixel(*pic, static_cast<int>(r.x + 2), static_cast<int>(r.center().y)), Vec4(0, 1, 0, 1), 0.35f));
+}
+
+TEST_F(InterfaceRenderTest, TextIsDrawnInsideItsRectInItsColour) {
+  addCamera()->clearFlags = CameraClear::SolidColor;
+  Camera::main()->backgroundColor = kBlack;
+  Text* text = nullptr;
+  w().build([&] {
+    GameObject* o = w().createObject("Label", canvasObject);
+    o->addComponent<RectTransform>()->place({0.5f, 0.5f}, {0, 0}, {1400, 300});
+    text = o->addComponent<Text>();
+    text->text = "Größe 250 s";
+    text->fontSize = 160;
+    text->color = Vec4(1, 1, 0, 1);
+  });
+  auto pic = drawFrame();
+  const auto r = *text->gameObject().getComponent<RectTransform>()->screenRect();
+  const Vec4 yellow(1, 1, 0, 1);
+  const int inside = countNear(*pic, yellow, static_cast<int>(r.x), static_cast<int>(r.y),
+                               static_cast<int>(r.x + r.w), static_cast<int>(r.y + r.h));
+  EXPECT_GT(inside, 40);
+  EXPECT_EQ(countNear(*pic, yellow, 0, 0, kWidth, static_cast<int>(r.y) - 2), 0);
+  // An empty text draws nothing.
+  text->text.clear();
+  pic = drawFrame();
+  EXPECT_EQ(countNear(*pic, yellow, 0, 0, kWidth, kHeight), 0);
+}
+
+TEST_F(InterfaceRenderTest, MouseTouchAndKeysFromTheWindowReachTheInput) {
+  SdlEvents events(*window_);
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = 40;
+  e.button.y = 30;
+  SDL_PushEvent(&e);
+  SDL_Event k{};
+  k.type = SDL_KEYDOWN;
+  k.key.keysym.sym = SDLK_RETURN;
+  SDL_PushEvent(&k);
+  SDL_Event t{};
+  t.type = SDL_FINGERDOWN;
+  t.tfinger.touchId = 7;
+  t.tfinger.fingerId = 42;
+  t.tfinger.x = 0.5f;
+  t.tfinger.y = 0.25f;
+  SDL_PushEvent(&t);
+  ASSERT_TRUE(events.pump(w()));
+  frames(1);
+  Input& in = Input::of(w());
+  EXPECT_TRUE(in.pointerHeld(Input::kMouse));
+  EXPECT_NEAR(in.pointerPosition(Input::kMouse).x, 40, 1);
+  EXPECT_TRUE(in.key("return"));
+  ASSERT_TRUE(in.pointerHeld(1));
+  EXPECT_NEAR(in.pointerPosition(1).x, kWidth * 0.5f, 1);
+  EXPECT_NEAR(in.pointerPosition(1).y, kHeight * 0.25f, 1);
+
+  SDL_Event up = t;
+  up.type = SDL_FINGERUP;
+  SDL_PushEvent(&up);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_FALSE(events.pump(w()));
+  frames(1);
+  EXPECT_FALSE(in.pointerHeld(1));
+}
+
+TEST(GlyphAtlasTest, DecodesUtf8AndReplacesBrokenBytes) {
+  using V = std::vector<char32_t>;
+  EXPECT_EQ(GlyphAtlas::decodeUtf8("aé€😀"), (V{U'a', 0xe9, 0x20ac, 0x1f600}));
+  EXPECT_EQ(GlyphAtlas::decodeUtf8("a\xff" "b"), (V{U'a', 0xfffd, U'b'}));
+  EXPECT_EQ(GlyphAtlas::decodeUtf8("\xe2\x82"), (V{0xfffd, 0xfffd}));     // cut short
+  EXPECT_EQ(GlyphAtlas::decodeUtf8("\xc0\xaf"), (V{0xfffd, 0xfffd}));     // overlong '/'
+  EXPECT_EQ(GlyphAtlas::decodeUtf8("\xed\xa0\x80"), (V{0xfffd, 0xfffd, 0xfffd}));  // a surrogate
+}
+
+TEST(GlyphAtlasTest, WrapsWordsToTheRectAndAligns) {
+  GlyphAtlas atlas;
+  ASSERT_TRUE(atlas.loaded());
+  const float one = atlas.lineWidth("tractor", 20);
+  auto glyphs = atlas.layout("tractor tractor", 20, Vec4(0, 0, one * 1.5f, 100), TextAlign::TopLeft);
+  ASSERT_FALSE(glyphs.empty());
+  float minY = 1e9f, maxY = -1e9f;
+  for (const auto& g : glyphs) {
+    minY = std::min(minY, g.y);
+    maxY = std::max(maxY, g.y);
+    EXPECT_LE(g.x + g.w, one * 1.5f + 1);
+  }
+  EXPECT_GT(maxY - minY, 15);  // two lines
+  auto right = atlas.layout("go", 20, Vec4(0, 0, 200, 40), TextAlign::Right);
+  ASSERT_FALSE(right.empty());
+  EXPECT_GT(right.front().x, 150);
+  GlyphAtlas missing("/nonexistent/font.ttf");
+  EXPECT_FALSE(missing.loaded());
+  EXPECT_TRUE(missing.layout("x", 20, Vec4(0, 0, 100, 100), TextAlign::Center).empty());
+}
+
+}  // namespace
+}  // namespace hf::test
