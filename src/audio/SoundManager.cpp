@@ -67,6 +67,8 @@ hf::GameObject* addSoundManager(hf::World& world) {
   // Fields are all set before the creation and enable hooks run, as in a scene load.
   world.build([&] {
     object = world.createObject("SoundManager");
+    // The manager's creation runs first, so a copy removes itself before its music starts.
+    auto* manager = object->addComponent<SoundManager>();
     auto* oneShots = object->addComponent<hf::AudioSource>();
     oneShots->setOutput(mixer.sfx);
 
@@ -82,7 +84,6 @@ hf::GameObject* addSoundManager(hf::World& world) {
     music->setVolume(0.6f);
     music->setOutput(mixer.music);
 
-    auto* manager = object->addComponent<SoundManager>();
     manager->gameSound = mixer.sfx;
     manager->backgroundLoop = music;
     manager->BeepSound = beep;

@@ -46,7 +46,9 @@ TEST_F(SoundManagerTest, OneManagerSurvivesEveryLoadAndLaterCopiesRemoveThemselv
     EXPECT_EQ(SoundManager::instance(), first) << scene;
     EXPECT_EQ(w().findObjectsOfType<SoundManager>().size(), 1u) << scene;
   }
-  // The copy's sources went with it: only the surviving manager's music plays.
+  // The copy's sources went with it, and its music never started: only the manager's music plays.
+  EXPECT_EQ(hf::AudioSystem::of(w()).voiceCount(), 1u);
+  w().loadSceneNow("SmBoot");
   EXPECT_EQ(hf::AudioSystem::of(w()).voiceCount(), 1u);
   EXPECT_TRUE(first->backgroundLoop->isPlaying());
 }
