@@ -1,5 +1,7 @@
 #include "app/App.h"
 
+#include "app/script/ScriptRunner.h"
+#include "app/script/TreeDump.h"
 #include "engine/backend/RunWindowed.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -11,6 +13,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 
 #ifndef HF_CONTENT_DIR_DEFAULT
@@ -64,6 +67,18 @@ int run(const AppOptions& options) {
     if (!hf::Settings::applyOverride(s)) hf::log("Ignoring --set '{}': expected KEY=VALUE", s);
   if (options.seed) hf::Random::seed(*options.seed);
 
+  // A script that does not parse stops the run before the game starts.
+  std::optional<Script> script;
+  if (!options.script.empty()) {
+    script = Script::load(options.script, &error);
+    if (!script) {
+      hf::log("{}", error);
+      return 2;
+    }
+    // expect-log sees the boot's lines too.
+    hf::Log::setCapture(true);
+  }
+
   scenes::registerScenes();
   hf::World world;
   installServices(world, options);
@@ -75,6 +90,18 @@ int run(const AppOptions& options) {
     return 2;
   }
   world.loadSceneNow(options.scene);
+
+  // The script drives the run and decides its exit code; the tree is printed when the run ends.
+  ScriptRunner* runner = script ? &world.provide<ScriptRunner>(std::make_unique<ScriptRunner>(std::move(*script))) : nullptr;
+  auto endRun = [&](int code) {
+    if (options.dumpTree) std::fputs(dumpTree(world).c_str(), stdout);
+    if (!runner) return code;
+    if (!runner->finished()) {
+      hf::log("{}:{}: the run stopped before the script's end", options.script, runner->currentLine());
+      return 1;
+    }
+    return runner->exitCode();
+  };
 
   if (!options.headless) {
     hf::WindowOptions window;
@@ -89,17 +116,19 @@ int run(const AppOptions& options) {
     windowed.stopRequested = [] { return g_stopSignal.load(); };
     const int code = hf::runWindowed(world, window, windowed);
     if (auto* p = world.get<hf::Prefs>()) p->flush();
-    return code;
+    return endRun(code);
   }
 
   while (!world.quitRequested() && !g_stopSignal) {
     if (options.seconds >= 0 && world.time().realtimeSinceStartup >= options.seconds - 1e-9) break;
+    // A tree dump alone shows the boot scene after its first frame.
+    if (options.dumpTree && !runner && options.seconds < 0 && world.time().frameCount >= 1) break;
     world.step(kHeadlessFrame);
   }
 
   // A clean quit keeps every change of the run.
   if (auto* p = world.get<hf::Prefs>()) p->flush();
-  return 0;
+  return endRun(0);
 }
 
 }  // namespace app

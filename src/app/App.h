@@ -26,6 +26,8 @@ struct AppOptions {
   bool mute = false;                    // no sound device
   double screenshotAfter = -1;          // seconds of real time; < 0: no screenshot
   std::string screenshotFile;
+  std::string script;                   // automation script to run; empty: none
+  bool dumpTree = false;                // print the hierarchy when the run ends
 };
 
 std::string defaultDataDir();

@@ -20,6 +20,8 @@ int main(int argc, char** argv) {
   cli.add_option("--window", o.windowSize, "Window size in pixels, WxH (default 1280x720)");
   cli.add_flag("--fullscreen", o.fullscreen, "Fill the screen");
   cli.add_flag("--mute", o.mute, "No sound device");
+  cli.add_option("--script", o.script, "Run an automation script; exits non-zero when an expectation fails");
+  cli.add_flag("--dump-tree", o.dumpTree, "Print the hierarchy (paths, active flags, components) when the run ends");
   std::vector<std::string> shot;
   cli.add_option("--screenshot-after", shot, "Write a PNG of the window after S seconds: S FILE")->expected(2);
   CLI11_PARSE(cli, argc, argv);

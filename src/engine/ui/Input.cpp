@@ -25,12 +25,17 @@ Input& Input::of(World& world) {
   return world.emplace<Input>();
 }
 
-void Input::pointerDown(int id, Vec2 position) { queue_.push_back({Queued::Kind::PointerDown, id, position, {}}); }
-void Input::pointerMove(int id, Vec2 position) { queue_.push_back({Queued::Kind::PointerMove, id, position, {}}); }
-void Input::pointerUp(int id, Vec2 position) { queue_.push_back({Queued::Kind::PointerUp, id, position, {}}); }
-void Input::keyDown(std::string_view name) { queue_.push_back({Queued::Kind::KeyDown, 0, {}, lowered(name)}); }
-void Input::keyUp(std::string_view name) { queue_.push_back({Queued::Kind::KeyUp, 0, {}, lowered(name)}); }
-void Input::releaseAll() { queue_.push_back({Queued::Kind::ReleaseAll, 0, {}, {}}); }
+void Input::feed(Queued q) {
+  queue_.push_back(std::move(q));
+  ++fed_;
+}
+
+void Input::pointerDown(int id, Vec2 position) { feed({Queued::Kind::PointerDown, id, position, {}}); }
+void Input::pointerMove(int id, Vec2 position) { feed({Queued::Kind::PointerMove, id, position, {}}); }
+void Input::pointerUp(int id, Vec2 position) { feed({Queued::Kind::PointerUp, id, position, {}}); }
+void Input::keyDown(std::string_view name) { feed({Queued::Kind::KeyDown, 0, {}, lowered(name)}); }
+void Input::keyUp(std::string_view name) { feed({Queued::Kind::KeyUp, 0, {}, lowered(name)}); }
+void Input::releaseAll() { feed({Queued::Kind::ReleaseAll, 0, {}, {}}); }
 
 void Input::onFrameStart(World&) {
   pressed_.clear();
@@ -40,7 +45,10 @@ void Input::onFrameStart(World&) {
   // Handlers may feed more input (a script, a test): those events wait for the next frame.
   auto queue = std::move(queue_);
   queue_.clear();
-  for (const auto& q : queue) apply(q);
+  for (const auto& q : queue) {
+    apply(q);
+    ++taken_;
+  }
 }
 
 void Input::sendPointer(PointerEvent::Kind kind, int id, Vec2 position) {

@@ -63,6 +63,10 @@ class Input : public Subsystem {
   Vec2 pointerPosition(int id) const;
   std::vector<int> heldPointers() const;
 
+  // Events are numbered as they are fed; a feeder can wait until its own were taken.
+  std::uint64_t lastFed() const { return fed_; }
+  bool taken(std::uint64_t number) const { return taken_ >= number; }
+
   void setSink(PointerSink* sink) { sink_ = sink; }
   void onFrameStart(World&) override;
 
@@ -79,6 +83,7 @@ class Input : public Subsystem {
     Vec2 position{0, 0};
     std::string key;
   };
+  void feed(Queued q);
   void apply(const Queued& q);
   void sendPointer(PointerEvent::Kind kind, int id, Vec2 position);
   int primaryId() const;
@@ -87,6 +92,7 @@ class Input : public Subsystem {
   std::map<int, Pointer> pointers_;
   std::set<std::string, std::less<>> held_, pressed_, released_;
   std::uint64_t nextDownOrder_ = 1;
+  std::uint64_t fed_ = 0, taken_ = 0;
   PointerSink* sink_ = nullptr;
 };
 

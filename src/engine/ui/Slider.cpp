@@ -12,7 +12,8 @@ float Slider::constrain(float v) const {
   const float lo = std::min(min_, max_), hi = std::max(min_, max_);
   if (std::isnan(v)) v = lo;
   v = std::clamp(v, lo, hi);
-  if (whole_) v = std::round(v);
+  // Halves go to the even neighbour (-12.5 is -12), as the game rounds elsewhere.
+  if (whole_) v = std::nearbyint(v);
   return v;
 }
 

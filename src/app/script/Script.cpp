@@ -1,0 +1,161 @@
+#include "app/script/Script.h"
+
+#include <charconv>
+#include <cmath>
+#include <fmt/format.h>
+#include <fstream>
+#include <sstream>
+
+namespace app {
+namespace {
+
+// A script file larger than this is not a script (1 MiB).
+constexpr std::size_t kMaxScriptBytes = 1 << 20;
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+// The next word of `rest`, quoted or not; false at the end of the line or on an open quote.
+bool nextWord(std::string_view& rest, std::string& word, std::string& error) {
+  rest = trim(rest);
+  if (rest.empty()) return false;
+  if (rest.front() == '"') {
+    auto end = rest.find('"', 1);
+    if (end == std::string_view::npos) {
+      error = "a quote is not closed";
+      return false;
+    }
+    word = std::string(rest.substr(1, end - 1));
+    rest.remove_prefix(end + 1);
+    return true;
+  }
+  auto end = rest.find_first_of(" \t");
+  word = std::string(rest.substr(0, end));
+  rest.remove_prefix(end == std::string_view::npos ? rest.size() : end);
+  return true;
+}
+
+// The rest of the line as one text; surrounding quotes are taken off.
+std::string restText(std::string_view rest) {
+  rest = trim(rest);
+  if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
+  return std::string(rest);
+}
+
+bool isNumber(const std::string& s) {
+  double v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  return ec == std::errc() && p == s.data() + s.size() && std::isfinite(v);
+}
+
+struct Form {
+  const char* verb;
+  int words;       // words after the verb
+  bool restIsText; // one more argument: the rest of the line
+  const char* usage;
+};
+
+const Form kForms[] = {
+    {"wait", 1, false, "wait SECONDS"},
+    {"wait-real", 1, false, "wait-real SECONDS"},
+    {"click", 1, false, "click PATH"},
+    {"press", 1, false, "press PATH"},
+    {"release", 1, false, "release PATH"},
+    {"drag", 3, false, "drag PATH DX DY"},
+    {"key", 2, false, "key NAME down|up"},
+    {"slider", 2, false, "slider PATH VALUE"},
+    {"expect-active", 1, false, "expect-active PATH"},
+    {"expect-inactive", 1, false, "expect-inactive PATH"},
+    {"expect-text", 1, true, "expect-text PATH TEXT"},
+    {"expect-pref", 1, true, "expect-pref KEY VALUE"},
+    {"expect-log", 0, true, "expect-log TEXT"},
+    {"screenshot", 1, false, "screenshot FILE"},
+    {"dump-tree", 0, false, "dump-tree"},
+    {"quit", 0, false, "quit"},
+};
+
+// Why the arguments do not fit the command, or empty.
+std::string checkArgs(const ScriptCommand& c) {
+  auto number = [&](std::size_t i) { return i < c.args.size() && isNumber(c.args[i]); };
+  if (c.verb == "wait" || c.verb == "wait-real") {
+    if (!number(0) || std::stod(c.args[0]) < 0) return "SECONDS must be a number of seconds, 0 or more";
+  } else if (c.verb == "drag") {
+    if (!number(1) || !number(2)) return "DX and DY must be numbers";
+  } else if (c.verb == "slider") {
+    if (!number(1)) return "VALUE must be a number";
+  } else if (c.verb == "key") {
+    if (c.args[1] != "down" && c.args[1] != "up") return "the key's state must be down or up";
+  } else if (c.verb == "expect-log" && c.args[0].empty()) {
+    return "TEXT must not be empty";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<Script> Script::parse(std::string_view source, std::string name, std::string* error) {
+  Script script;
+  script.name = std::move(name);
+  auto fail = [&](int line, const std::string& why) {
+    if (error) *error = fmt::format("{}:{}: {}", script.name, line, why);
+    return std::nullopt;
+  };
+  int lineNo = 0;
+  std::size_t pos = 0;
+  while (pos <= source.size()) {
+    auto end = source.find('\n', pos);
+    if (end == std::string_view::npos) end = source.size();
+    std::string_view line = trim(source.substr(pos, end - pos));
+    pos = end + 1;
+    ++lineNo;
+    if (line.empty() || line.front() == '#') continue;
+
+    ScriptCommand c;
+    c.line = lineNo;
+    c.text = std::string(line);
+    std::string wordError;
+    std::string_view rest = line;
+    nextWord(rest, c.verb, wordError);
+    const Form* form = nullptr;
+    for (const auto& f : kForms)
+      if (c.verb == f.verb) form = &f;
+    if (!form) return fail(lineNo, fmt::format("unknown command '{}'", c.verb));
+    for (int i = 0; i < form->words; ++i) {
+      std::string w;
+      if (!nextWord(rest, w, wordError))
+        return fail(lineNo, wordError.empty() ? fmt::format("expected {}", form->usage) : wordError);
+      c.args.push_back(std::move(w));
+    }
+    if (form->restIsText) {
+      c.args.push_back(restText(rest));
+    } else if (!trim(rest).empty()) {
+      return fail(lineNo, fmt::format("expected {}, found more after it", form->usage));
+    }
+    if (auto why = checkArgs(c); !why.empty()) return fail(lineNo, why);
+    script.commands.push_back(std::move(c));
+    if (end == source.size()) break;
+  }
+  return script;
+}
+
+std::optional<Script> Script::load(const std::string& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = fmt::format("Cannot read the script {}", path);
+    return std::nullopt;
+  }
+  std::string text;
+  text.resize(kMaxScriptBytes + 1);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > kMaxScriptBytes) {
+    if (error) *error = fmt::format("The script {} is larger than {} bytes", path, kMaxScriptBytes);
+    return std::nullopt;
+  }
+  return parse(text, path, error);
+}
+
+}  // namespace app
