@@ -1,3 +1,4 @@
+#include "ads/AdsManager.h"
 #include "audio/SoundManager.h"
 #include "engine/core/World.h"
 #include "scenes/Scenes.h"
@@ -8,6 +9,7 @@ namespace scenes {
 void buildLoading(hf::World& world) {
   world.createObject("GameManager")->addComponent<GameManager>();
   addSoundManager(world);
+  addAdsManager(world);
 }
 
 }  // namespace scenes
