@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace hf {
 
@@ -48,6 +49,28 @@ std::vector<Canvas*> Ui::canvases() const {
 
 // --- layout
 
+const Ui::Kinds& Ui::kindsOf(const Component& c) {
+  // The walk meets the same few classes over and over: look each up once, by its type.
+  struct Entry {
+    const std::type_info* type;
+    Kinds kinds;
+  };
+  thread_local std::vector<Entry> cache;
+  const std::type_info& t = typeid(c);
+  for (const Entry& e : cache)
+    if (e.type == &t || *e.type == t) return e.kinds;
+  Kinds k;
+  k.ui = dynamic_cast<const UiElement*>(&c) != nullptr;
+  k.rect = dynamic_cast<const RectTransform*>(&c) != nullptr;
+  k.graphic = dynamic_cast<const Graphic*>(&c) != nullptr;
+  k.image = dynamic_cast<const Image*>(&c) != nullptr;
+  k.text = dynamic_cast<const Text*>(&c) != nullptr;
+  k.target = dynamic_cast<const PointerTarget*>(&c) != nullptr;
+  k.button = dynamic_cast<const Button*>(&c) != nullptr;
+  cache.push_back({&t, k});
+  return cache.back().kinds;
+}
+
 Ui::Frame Ui::canvasFrame(const Canvas& c) const {
   const float s = c.scaleFactor();
   return Frame{{0, 0}, {s, s}, {0, 0}, screen_ / s};
@@ -80,33 +103,25 @@ Rect Ui::toScreen(const Frame& f) const {
 
 void Ui::walk(GameObject& o, const Frame& parent, int sortOrder, bool isCanvas) {
   const RectTransform* rt = nullptr;
-  Graphic* graphic = nullptr;
-  bool hasTarget = false;
+  Node n;
   for (auto& c : o.components()) {
-    auto* e = dynamic_cast<UiElement*>(c.get());
-    if (!e || e->destroyed()) continue;
-    switch (e->uiRole()) {
-      case UiElement::Role::Layout:
-        if (!rt) rt = static_cast<RectTransform*>(e);
-        break;
-      case UiElement::Role::Graphic:
-        if (!graphic) graphic = static_cast<Graphic*>(e);
-        break;
-      case UiElement::Role::PointerTarget:
-        hasTarget = hasTarget || e->enabled();
-        break;
-      case UiElement::Role::Canvas:
-        break;
+    const Kinds& k = kindsOf(*c);
+    if (!k.ui || c->destroyed()) continue;
+    Component* raw = c.get();
+    if (k.rect && !rt) rt = static_cast<RectTransform*>(raw);
+    if (k.graphic && !n.graphic) {
+      n.graphic = static_cast<Graphic*>(raw);
+      if (k.image) n.image = static_cast<Image*>(raw);
+      if (k.text) n.text = static_cast<Text*>(raw);
     }
+    if (k.target) n.hasTarget = n.hasTarget || raw->enabled();
+    if (k.button && !n.button) n.button = static_cast<Button*>(raw);
   }
   // A root canvas's own object covers the screen whatever its transform says.
   const Frame f = isCanvas ? parent : childFrame(parent, rt, o.transform());
   // Scale zero hides the widget and everything below it.
   if (f.scale.x == 0 || f.scale.y == 0) return;
-  Node n;
   n.object = &o;
-  n.graphic = graphic;
-  n.hasTarget = hasTarget;
   n.rect = toScreen(f);
   n.pixelsPerUnit = std::abs(f.scale.y);
   n.canvasSortOrder = sortOrder;
@@ -240,15 +255,15 @@ const std::vector<UiDrawItem>& Ui::drawList() {
     item.color = g->color;
     item.pixelsPerUnit = n.pixelsPerUnit;
     item.canvasSortOrder = n.canvasSortOrder;
-    if (auto* image = dynamic_cast<const Image*>(g)) {
-      item.image = image;
-      item.fill = image->fillAmount();
-    } else if (auto* text = dynamic_cast<const Text*>(g)) {
-      item.text = text;
+    if (n.image) {
+      item.image = n.image;
+      item.fill = n.image->fillAmount();
+    } else if (n.text) {
+      item.text = n.text;
     } else {
       continue;
     }
-    if (auto* b = n.object->getComponent<Button>(); b && b->tinted() == g) item.color *= b->tint();
+    if (n.button && n.button->tinted() == g) item.color *= n.button->tint();
     draw_.push_back(item);
   }
   return draw_;

@@ -16,6 +16,7 @@
 
 namespace hf {
 
+class Button;
 class Canvas;
 class Graphic;
 class Image;
@@ -74,9 +75,15 @@ class Ui : public PointerSink {
     Vec2 rectMin{0, 0};  // the rectangle in local units, relative to the pivot
     Vec2 rectSize{0, 0};
   };
+  struct Kinds {
+    bool ui = false, rect = false, graphic = false, image = false, text = false, target = false, button = false;
+  };
   struct Node {
     GameObject* object = nullptr;
-    Graphic* graphic = nullptr;
+    Graphic* graphic = nullptr;  // the object's first graphic, and what it is
+    Image* image = nullptr;
+    Text* text = nullptr;
+    Button* button = nullptr;
     bool hasTarget = false;
     Rect rect;
     float pixelsPerUnit = 1;
@@ -87,6 +94,7 @@ class Ui : public PointerSink {
     std::vector<Ref<PointerTarget>> handlers;
   };
 
+  static const Kinds& kindsOf(const Component& c);
   void layout();
   void walk(GameObject& o, const Frame& parent, int sortOrder, bool isCanvas);
   Frame canvasFrame(const Canvas& c) const;
