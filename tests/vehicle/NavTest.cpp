@@ -1,6 +1,8 @@
 #include "engine/nav/NavAgent.h"
 #include "engine/nav/NavObstacle.h"
 #include "engine/nav/NavPlanner.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "support/TestWorld.h"
 
 #include <cmath>
@@ -150,4 +152,36 @@ TEST(NavPlannerTest, UnreachableGoalGivesAPartialPathAsNearAsItGets) {
   nav::Plan open = nav::findPath({0, 0}, {0, 6}, walls);
   EXPECT_TRUE(open.complete);
   EXPECT_EQ(open.corners.size(), 1u);
+}
+
+TEST_F(NavTest, WalksOverThePhysicsGroundUpASlope) {
+  PhysicsWorld::of(w());
+  GameObject* flat = w().createObject("Flat");
+  flat->transform().setPosition({0, -0.5f, 0});
+  flat->addComponent<BoxCollider>()->setSize({20, 1, 20});
+  // A ramp rising 2 m over the next 8 m, then a plateau whose edge overlaps the ramp's end.
+  GameObject* ramp = w().createObject("Ramp");
+  ramp->transform().setPosition({0, 1 - 0.5f * std::cos(0.245f), 14});
+  ramp->transform().setEulerAngles({-glm::degrees(0.245f), 0, 0});
+  ramp->addComponent<BoxCollider>()->setSize({6, 1, 8.25f});
+  GameObject* top = w().createObject("Plateau");
+  top->transform().setPosition({0, 1.5f, 23.5f});
+  top->addComponent<BoxCollider>()->setSize({6, 1, 12});
+
+  NavAgent* a = makeAgent({0, 0, 0});
+  auto* own = a->gameObject().addComponent<BoxCollider>();
+  own->setSize({1, 2, 1});
+  own->setCenter({0, 1, 0});
+  a->setDestination({0, 0, 26});
+  float lastY = 0;
+  bool climbing = true;
+  for (int i = 0; i < 900 && (a->pathPending() || a->hasPath()); ++i) {
+    frames(1);
+    float y = a->transform().position().y;
+    if (y < lastY - 1e-3f) climbing = false;
+    lastY = y;
+  }
+  EXPECT_TRUE(climbing) << "never drops on the way up";
+  EXPECT_NEAR(a->transform().position().z, 26, 0.01f);
+  EXPECT_NEAR(a->transform().position().y, 2, 0.02f) << "stands on the plateau";
 }

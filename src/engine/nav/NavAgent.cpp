@@ -4,6 +4,8 @@
 #include "engine/core/World.h"
 #include "engine/nav/NavObstacle.h"
 #include "engine/nav/NavPlanner.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +62,20 @@ float NavAgent::pathLength() const {
   return len;
 }
 
+std::optional<float> NavAgent::groundBelow(const Vec3& feet) const {
+  auto* physics = world().get<PhysicsWorld>();
+  if (!physics) return std::nullopt;
+  Vec3 from = feet + Vec3(0, climb, 0);
+  for (const RaycastHit& hit : physics->raycastAll(from, -kUp, climb + drop, false)) {
+    // The agent's own colliders are not ground.
+    bool own = false;
+    for (const Transform* t = &hit.collider->transform(); t; t = t->parent())
+      if (&t->gameObject() == &gameObject()) own = true;
+    if (!own) return hit.point.y;
+  }
+  return std::nullopt;
+}
+
 void NavAgent::move(float dt) {
   if (corners_.empty() || isStopped) {
     velocity_ = {0, 0, 0};
@@ -97,8 +113,7 @@ void NavAgent::move(float dt) {
     }
   }
   Vec3 moved{at.x, pos.y, at.y};
-  if (groundHeight)
-    if (auto h = groundHeight(moved)) moved.y = *h + baseOffset;
+  if (auto h = groundHeight ? groundHeight(moved) : groundBelow(moved - Vec3(0, baseOffset, 0))) moved.y = *h + baseOffset;
   velocity_ = dt > 0 ? (moved - pos) / dt : Vec3(0);
   transform().setPosition(moved);
 

@@ -27,8 +27,12 @@ class NavAgent : public Component {
   float baseOffset = 0;          // height of the object's pivot above the ground, world units
   float replanSeconds = 0.5f;    // game seconds between plans while moving
 
-  // Ground height below a point (x, z), or nothing where there is no ground. The scene sets it (a
-  // physics ray cast); without it the agent keeps its height.
+  float climb = 0.5f;            // highest step up onto the ground ahead, world units
+  float drop = 4;                // deepest step down, world units
+
+  // Ground height below a point (x, z), or nothing where there is no ground. Unset: a ray cast down
+  // against the solid colliders of the physics world (the agent's own are skipped); without a
+  // physics world, or with no ground there, the agent keeps its height.
   std::function<std::optional<float>(const Vec3&)> groundHeight;
 
   // False when the agent is not active (nothing is asked).
@@ -56,6 +60,7 @@ class NavAgent : public Component {
   void plan();
   void move(float dt);
   float pathLength() const;
+  std::optional<float> groundBelow(const Vec3& p) const;
 
   Vec3 destination_{0, 0, 0};
   std::vector<Vec3> corners_;
