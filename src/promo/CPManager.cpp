@@ -2,9 +2,9 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/net/WebRequest.h"
+#include "promo/CPFeed.h"
 
 const hf::Setting<std::string> kPromoHost{"promo.host", "https://promo.haulfield.example",
                                           "HTTPS address of the promotion server that serves the feeds"};
@@ -81,20 +81,19 @@ hf::Routine CPManager::LoadXmlCo(std::string link, std::shared_ptr<hf::XmlDocume
 
 void CPManager::LoadPopUpAd() {
   if (!IsPopUpXmlLoaded) return;
-  const std::vector<hf::XmlElement> ads = PopUpAdXml->elementsByName("ad");
-  if (ads.empty()) {
-    hf::log("Cross Promotion Full Screen Ad Xml File Found But No Ad Node Found");
-    return;
+  CPAd ad;
+  switch (PickAd(*PopUpAdXml, ad)) {
+    case CPPick::NoAdNode:
+      hf::log("Cross Promotion Full Screen Ad Xml File Found But No Ad Node Found");
+      return;
+    case CPPick::MissingLink:
+      hf::log("Cross Promotion Full Screen Ad Without Store Link Or Image Link");
+      return;
+    case CPPick::Picked:
+      break;
   }
-  const hf::XmlElement& ad = ads[static_cast<std::size_t>(hf::Random::range(0, static_cast<int>(ads.size())))];
-  const hf::XmlElement storeLink = ad.child("adstorelink");
-  const hf::XmlElement imageLink = ad.child("adimagelink");
-  if (!storeLink || !imageLink) {
-    hf::log("Cross Promotion Full Screen Ad Without Store Link Or Image Link");
-    return;
-  }
-  PopUpAdStoreLink = storeLink.innerText();
-  startRoutine("DownloadPopUpAdImageCo", imageLink.innerText());
+  PopUpAdStoreLink = ad.StoreLink;
+  startRoutine("DownloadPopUpAdImageCo", ad.ImageLink);
 }
 
 hf::Routine CPManager::DownloadPopUpAdImageCo(std::string fullscreenadimagelink) {
