@@ -1,11 +1,13 @@
 #include "scenes/Scenes.h"
 
 #include "engine/core/World.h"
+#include "scenes/Models.h"
 
 namespace scenes {
 
 void registerScenes() {
   hf::SceneRegistry::add("Loading", buildLoading);
+  hf::SceneRegistry::add("ModelShowroom", buildModelShowroom);
 }
 
 }  // namespace scenes

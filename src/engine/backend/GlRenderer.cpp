@@ -91,12 +91,13 @@ struct Frustum {
 };
 
 struct SceneUniforms {
-  GLint model, viewProj, lightViewProj, color, emission, texScale, mainTex, layers[4], layerTile, shadowMap,
+  GLint model, normalMatrix, viewProj, lightViewProj, color, emission, texScale, mainTex, layers[4], layerTile, shadowMap,
       shadowTaps, shadowStrength, shadowTexel, sunDir, sunColor, ambient, cameraPos, fogColor, fogRange,
       pointCount, pointPos, pointColor, pointDir;
   void locate(GLuint p) {
     auto u = [p](const char* n) { return glGetUniformLocation(p, n); };
     model = u("uModel");
+    normalMatrix = u("uNormalMatrix");
     viewProj = u("uViewProj");
     lightViewProj = u("uLightViewProj");
     color = u("uColor");
@@ -128,6 +129,11 @@ struct SceneUniforms {
 struct Program {
   GLuint id = 0;
   SceneUniforms u{};
+  void setModel(const Mat4& m) const {
+    glUniformMatrix4fv(u.model, 1, GL_FALSE, &m[0][0]);
+    const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(m)));
+    glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, &n[0][0]);
+  }
 };
 
 // Texture units of the scene programs.
@@ -715,7 +721,7 @@ struct GlRenderer::Impl {
     for (const Program* p : {&lit, &unlit}) {
       const ShaderKind kind = p == &lit ? ShaderKind::Lit : ShaderKind::Unlit;
       setFrameUniforms(*p, s, cam, viewProj);
-      glUniformMatrix4fv(p->u.model, 1, GL_FALSE, &identity[0][0]);
+      p->setModel(identity);
       for (const auto& b : batches) {
         if (b.material->shader != kind || !f.sees(b.bounds)) continue;
         bindMaterial(*p, *b.material);
@@ -727,7 +733,7 @@ struct GlRenderer::Impl {
         if (!g) continue;
         bindMaterial(*p, *r->material);
         const Mat4 m = r->transform().localToWorld();
-        glUniformMatrix4fv(p->u.model, 1, GL_FALSE, &m[0][0]);
+        p->setModel(m);
         draw(g->vao, g->indexCount);
       }
     }
@@ -750,7 +756,7 @@ struct GlRenderer::Impl {
         }
         glUniform2fv(terrain.u.layerTile, 4, &tiles[0][0]);
         const Mat4 m = glm::translate(Mat4(1), t->transform().position());
-        glUniformMatrix4fv(terrain.u.model, 1, GL_FALSE, &m[0][0]);
+        terrain.setModel(m);
         GpuTerrain* g = terrainMesh(t->terrainData);
         draw(g->vao, g->indexCount);
       }
@@ -774,7 +780,7 @@ struct GlRenderer::Impl {
         if (!g) continue;
         bindMaterial(transparent, *r->material);
         const Mat4 m = r->transform().localToWorld();
-        glUniformMatrix4fv(transparent.u.model, 1, GL_FALSE, &m[0][0]);
+        transparent.setModel(m);
         draw(g->vao, g->indexCount);
       }
       glDepthMask(GL_TRUE);

@@ -63,6 +63,7 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aWeights;
 uniform mat4 uModel;
+uniform mat3 uNormalMatrix;  // inverse transpose of the model's 3x3, for scaled objects
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vWorld;
@@ -73,7 +74,7 @@ out vec4 vWeights;
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
   vWorld = world.xyz;
-  vNormal = mat3(uModel) * aNormal;
+  vNormal = uNormalMatrix * aNormal;
   vUv = aUv;
   vWeights = aWeights;
   vLightClip = uLightViewProj * world;
