@@ -25,6 +25,9 @@ struct Walker::Body : bullet::StepHook {
   std::unique_ptr<btPairCachingGhostObject> ghost;
   std::unique_ptr<btKinematicCharacterController> controller;
   Vec3 written{0, 0, 0};  // the feet position last written to the transform
+  // The collider the ghost stands for; reachable while it exists, also once it is being destroyed
+  // (a Ref reads null then), so that the ghost is always unbound before it goes.
+  std::weak_ptr<Component> boundTo;
   Vec3 velocity{0, 0, 0};  // wanted, metres per second
 
   Body(Walker& w, World& wo) : owner(w), world(wo) {}
@@ -81,6 +84,7 @@ void Walker::enterWorld() {
   dyn.addAction(body_->controller.get());
   body_->written = feet;
   bullet::bindCharacter(*capsule_, body_->ghost.get());
+  body_->boundTo = capsule_->weak_from_this();
   bullet::addStepHook(world(), body_.get());
 }
 
@@ -88,7 +92,7 @@ void Walker::onDisable() {
   if (!body_) return;
   auto& dyn = bullet::dynamicsWorld(world());
   bullet::removeStepHook(world(), body_.get());
-  if (capsule_) bullet::unbindCharacter(*capsule_);
+  if (auto c = body_->boundTo.lock()) bullet::unbindCharacter(static_cast<Collider&>(*c));
   dyn.removeAction(body_->controller.get());
   dyn.removeCollisionObject(body_->ghost.get());
   body_.reset();
