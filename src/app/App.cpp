@@ -7,6 +7,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/prefs/Prefs.h"
 #include "scenes/Scenes.h"
 
@@ -54,6 +55,8 @@ std::string defaultContentDir() {
 void installServices(hf::World& world, const AppOptions& options) {
   const std::string dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
   world.provide<hf::Prefs>(hf::Prefs::open(dataDir));
+  // A player's run opens links in the desktop's browser or store; a headless run only records them.
+  if (!options.headless) world.provide<hf::UrlOpener>(std::make_unique<hf::SystemUrlOpener>());
 }
 
 int run(const AppOptions& options) {
