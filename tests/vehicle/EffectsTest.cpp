@@ -155,8 +155,9 @@ TEST_F(EffectsTest, ASeededRunRepeatsExactly) {
 TEST_F(EffectsTest, GateArmSwingsOpenWhileGateOpenIsTrue) {
   GameObject* gate = w().createObject("Gate");
   GameObject* arm = w().createObject("Arm", gate);
+  arm->transform().localPosition = {0, 1, 0};
   auto* anim = gate->addComponent<Animator>();
-  anim->addMotion({"GateArmOpen", "GateOpen", arm, {0, 1, 0}, {0, 0, 0}, {0, 1, 0}, {0, 0, 80}, 1.0f});
+  anim->addSwing("GateArmOpen", "GateOpen", *arm, {0, 0, 80}, 1.0f);
   EXPECT_TRUE(anim->hasParameter("GateOpen"));
   EXPECT_FLOAT_EQ(anim->progress("GateArmOpen"), 0);
 

@@ -36,6 +36,12 @@ void Animator::addMotion(Motion m) {
   apply(motions_.size() - 1);
 }
 
+void Animator::addSwing(const std::string& name, const std::string& parameter, GameObject& part,
+                        const Vec3& endEuler, float seconds) {
+  const Transform& t = part.transform();
+  addMotion({name, parameter, &part, t.localPosition, t.localEulerAngles(), t.localPosition, endEuler, seconds});
+}
+
 float Animator::progress(std::string_view motion) const {
   for (std::size_t i = 0; i < motions_.size(); ++i)
     if (motions_[i].name == motion) return progress_[i];

@@ -40,6 +40,10 @@ class Animator : public Component {
 
   // Adds a motion; its parameter is declared if needed. The part takes the rest pose at once.
   void addMotion(Motion m);
+  // A part turning in place (a gate arm on its hinge): rest is its local pose now, the end pose turns
+  // it to `endEuler` (local degrees).
+  void addSwing(const std::string& name, const std::string& parameter, GameObject& part, const Vec3& endEuler,
+                float seconds);
   // 0 at rest, 1 at the end pose; -1 for an unknown motion.
   float progress(std::string_view motion) const;
   const std::vector<Motion>& motions() const { return motions_; }
