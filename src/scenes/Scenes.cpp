@@ -8,6 +8,7 @@ namespace scenes {
 void registerScenes() {
   hf::SceneRegistry::add("Loading", buildLoading);
   hf::SceneRegistry::add("ModelShowroom", buildModelShowroom);
+  hf::SceneRegistry::add("TestTrack", buildTestTrack);
 }
 
 }  // namespace scenes

@@ -13,4 +13,7 @@ void registerScenes();
 // The boot scene "Loading": the long-lived managers and the loading screen.
 void buildLoading(hf::World& world);
 
+// "TestTrack": flat ground, a slope, a hitch zone, a trailer, a tractor, a gate and a parking bay.
+void buildTestTrack(hf::World& world);
+
 }  // namespace scenes

@@ -1,0 +1,212 @@
+#include "engine/vehicle/VehicleController.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/physics/BulletAccess.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/vehicle/RaycastWheels.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hf {
+
+namespace {
+float clean(float v, float lo, float hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : 0.0f; }
+constexpr float kKmh = 3.6f;  // km/h per m/s
+}  // namespace
+
+struct VehicleController::Sim : bullet::StepHook {
+  explicit Sim(VehicleController& o) : owner(o) {}
+  VehicleController& owner;
+  RaycastWheels wheels;
+
+  void release() { wheels.release(); }
+
+  void build(btRigidBody* body, RigidBody& rb) {
+    const VehicleTuning& t = owner.tuning;
+    Suspension s;
+    s.restLength = t.suspensionRestLength;
+    s.stiffness = t.suspensionStiffness;
+    s.compression = t.suspensionCompression;
+    s.relaxation = t.suspensionRelaxation;
+    s.frictionSlip = t.frictionSlip;
+    s.maxForce = t.maxSuspensionForce;
+    s.rollInfluence = t.rollInfluence;
+    wheels.make(owner.world(), body, s);
+    for (const VehicleWheel& w : owner.wheels_) wheels.add(w.position, rb.centerOfMass(), w.radius, w.steers);
+    wheels.vehicle->resetSuspension();
+    body->forceActivationState(DISABLE_DEACTIVATION);
+  }
+
+  void beforeStep(float dt) override {
+    VehicleController& o = owner;
+    if (o.destroyed() || !o.gameObject().activeInHierarchy()) {
+      release();
+      return;
+    }
+    RigidBody* rb = o.gameObject().getComponent<RigidBody>();
+    btRigidBody* body = rb ? bullet::body(*rb) : nullptr;
+    if (!body) {
+      release();
+      return;
+    }
+    if (body != wheels.chassis || !wheels.vehicle) build(body, *rb);
+    if (rb->isKinematic()) return;
+    o.drive(dt);
+    wheels.update(dt);
+  }
+
+  void afterStep(float) override {
+    if (wheels.vehicle) owner.updateVisuals();
+  }
+};
+
+VehicleController::VehicleController() : sim_(std::make_unique<Sim>(*this)) {}
+
+VehicleController::~VehicleController() = default;
+
+void VehicleController::onCreate() { bullet::addStepHook(world(), sim_.get()); }
+
+void VehicleController::onDestroy() {
+  bullet::removeStepHook(world(), sim_.get());
+  sim_->release();
+}
+
+void VehicleController::addWheel(const VehicleWheel& w) {
+  if (!std::isfinite(w.position.x) || !std::isfinite(w.position.y) || !std::isfinite(w.position.z) ||
+      !(w.radius > 0)) {
+    log("Vehicle '{}': wheel refused (bad position or radius)", gameObject().name());
+    return;
+  }
+  wheels_.push_back(w);
+  spin_.push_back(0);
+  sim_->release();  // rebuilt with the new wheel at the next step
+}
+
+bool VehicleController::wheelGrounded(int i) const {
+  const auto& g = sim_->wheels.grounded;
+  return i >= 0 && std::size_t(i) < g.size() && g[std::size_t(i)];
+}
+
+void VehicleController::startEngine() {
+  if (engineRunning_) return;
+  engineRunning_ = true;
+  rpm_ = tuning.idleRpm;
+}
+
+void VehicleController::killEngine() {
+  engineRunning_ = false;
+  rpm_ = 0;
+}
+
+void VehicleController::changeGear(int gear) {
+  if (gear != 0 && gear != -1) {
+    log("Vehicle '{}': no gear {}", gameObject().name(), gear);
+    return;
+  }
+  if (gear == (changingGear() ? pendingGear_ : gear_)) return;
+  pendingGear_ = gear;
+  shiftLeft_ = tuning.gearShiftSeconds;
+  if (shiftLeft_ <= 0) gear_ = gear;
+}
+
+float VehicleController::forwardSpeed() const {
+  auto* rb = gameObject().getComponent<RigidBody>();
+  if (!rb) return 0;
+  return glm::dot(rb->velocity(), transform().forward());
+}
+
+float VehicleController::speed() const { return std::fabs(forwardSpeed()) * kKmh; }
+
+void VehicleController::drive(float dt) {
+  btRaycastVehicle& v = *sim_->wheels.vehicle;
+  const bool active = isActiveAndEnabled();
+  const VehicleControls c = active ? controls : VehicleControls{};
+  const float steer = clean(c.steer, -1, 1), throttle = clean(c.throttle, 0, 1), brake = clean(c.brake, 0, 1);
+
+  if (shiftLeft_ > 0) {
+    shiftLeft_ -= dt;
+    if (shiftLeft_ <= 0) {
+      shiftLeft_ = 0;
+      gear_ = pendingGear_;
+    }
+  }
+  const float fwd = forwardSpeed();
+  // Standing still (under 0.5 m/s), the brake selects reverse and the throttle forward again.
+  if (!semiAutomaticGear && active && engineRunning_ && !changingGear()) {
+    if (gear_ == 0 && brake > 0.1f && throttle < 0.05f && fwd < 0.5f)
+      changeGear(-1);
+    else if (gear_ == -1 && throttle > 0.1f && brake < 0.05f && fwd > -0.5f)
+      changeGear(0);
+  }
+  // Without semi-automatic gears the pedals swap roles in reverse.
+  const bool swap = !semiAutomaticGear && gear_ == -1;
+  const float drivePedal = swap ? brake : throttle;
+  const float brakePedal = swap ? throttle : brake;
+  const bool canDrive = active && engineRunning_;
+  effectiveThrottle_ = canDrive ? drivePedal : 0.0f;
+  const bool pushes = canDrive && !neutral_ && !changingGear();
+
+  const float dir = gear_ == -1 ? -1.0f : 1.0f;
+  const float maxSpeed = (gear_ == -1 ? tuning.maxReverseSpeed : tuning.maxForwardSpeed) / kKmh;
+  const float along = fwd * dir;
+  const float fade = maxSpeed > 0 ? std::clamp(1.0f - along / maxSpeed, 0.0f, 1.0f) : 0.0f;
+  int driven = 0;
+  for (auto& w : wheels_) driven += w.drives ? 1 : 0;
+  const float push = pushes && driven ? drivePedal * tuning.motorForce * fade * dir / float(driven) : 0.0f;
+
+  const float n = float(std::max<std::size_t>(1, wheels_.size()));
+  float held = brakePedal * tuning.brakeForce;
+  if (!canDrive) held = std::max(held, tuning.parkingBrakeForce);
+  if (drivePedal < 0.05f || !pushes) held += tuning.rollingResistance;
+
+  // The wheels turn towards the asked angle at a steady rate; less lock at speed.
+  const float lock = lerp(tuning.maxSteerAngle, tuning.highSpeedSteerAngle,
+                          std::clamp(std::fabs(fwd) * kKmh / std::max(1.0f, tuning.maxForwardSpeed), 0.0f, 1.0f));
+  const float target = steer * lock;
+  const float stepDeg = tuning.steerSpeed * dt;
+  steerAngle_ += std::clamp(target - steerAngle_, -stepDeg, stepDeg);
+
+  for (int i = 0; i < int(wheels_.size()) && i < v.getNumWheels(); ++i) {
+    const VehicleWheel& w = wheels_[std::size_t(i)];
+    v.applyEngineForce(w.drives ? push : 0.0f, i);
+    float wheelBrake = held / n;
+    if (w.handbrake && c.handbrake) wheelBrake += tuning.brakeForce / n;
+    // Bullet's brake is the most impulse a wheel may take per step.
+    v.setBrake(wheelBrake * dt, i);
+    v.setSteeringValue(w.steers ? glm::radians(steerAngle_) : 0.0f, i);
+  }
+
+  const float ratio = maxSpeed > 0 ? std::clamp(std::fabs(fwd) / maxSpeed, 0.0f, 1.0f) : 0.0f;
+  const float load = neutral_ || changingGear() ? effectiveThrottle_ : std::max(ratio, effectiveThrottle_ * 0.3f);
+  rpm_ = engineRunning_ ? lerp(tuning.idleRpm, tuning.maxRpm, load) : 0.0f;
+}
+
+void VehicleController::updateVisuals() {
+  btRaycastVehicle& v = *sim_->wheels.vehicle;
+  const Quat body = transform().rotation();
+  for (int i = 0; i < int(wheels_.size()) && i < v.getNumWheels(); ++i) {
+    VehicleWheel& w = wheels_[std::size_t(i)];
+    GameObject* vis = w.visual.get();
+    if (!vis) continue;
+    v.updateWheelTransform(i, false);
+    const btWheelInfo& wi = v.getWheelInfo(i);
+    spin_[std::size_t(i)] = glm::degrees(float(wi.m_rotation));
+    const Quat q = body * angleAxis(w.steers ? steerAngle_ : 0.0f, kUp) * angleAxis(spin_[std::size_t(i)], kRight);
+    vis->transform().setPositionAndRotation(bullet::fromBt(wi.m_worldTransform.getOrigin()), q);
+  }
+}
+
+void VehicleController::setEngineSound(AudioSource* source) { engineSound_ = source; }
+
+void VehicleController::onUpdate() {
+  AudioSource* s = engineSound_.get();
+  if (!s) return;
+  // The engine note rises with its speed: pitch 0.8 at idle, 2 at the top.
+  if (engineRunning_) s->setPitch(0.8f + 1.2f * std::clamp((rpm_ - tuning.idleRpm) / (tuning.maxRpm - tuning.idleRpm), 0.0f, 1.0f));
+}
+
+}  // namespace hf

@@ -1,0 +1,116 @@
+#pragma once
+// A drivable vehicle on Bullet's raycast vehicle: wheels on suspension rays, an engine that pushes
+// in the selected gear, brakes and steering. It sits on an object with a RigidBody.
+//
+// Gears: 0 drives forward, -1 reverse. With semi-automatic gears the gear changes only through
+// changeGear(); otherwise holding the brake at a standstill selects reverse (the brake then drives
+// backwards) and the throttle at a standstill selects forward again. A gear change takes
+// tuning.gearShiftSeconds of game time, during which the engine does not push.
+//
+// A disabled controller takes no input and does not drive; its wheels still carry it and its
+// parking brake holds it. With the engine off the parking brake holds it too.
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/vehicle/VehicleControls.h"
+
+#include <memory>
+#include <vector>
+
+namespace hf {
+
+class AudioSource;
+class RigidBody;
+
+struct VehicleWheel {
+  Vec3 position{0, 0, 0};   // wheel centre at rest, in the vehicle's local space, metres
+  float radius = 0.4f;      // metres
+  bool steers = false;
+  bool drives = false;
+  bool handbrake = false;   // held by the handbrake
+  Ref<GameObject> visual;   // optional: turned and moved to show spin, steering and suspension
+};
+
+struct VehicleTuning {
+  float motorForce = 9000;        // N at the wheels, shared by the driven wheels, at standstill
+  float maxForwardSpeed = 30;     // km/h: the push fades out up to it
+  float maxReverseSpeed = 9;      // km/h
+  float brakeForce = 12000;       // N, shared by all wheels, at full brake input
+  float parkingBrakeForce = 8000; // N while the engine is off or the controller is disabled
+  float rollingResistance = 400;  // N of braking with no throttle (engine braking, tyres)
+  float maxSteerAngle = 35;       // degrees at the steered wheels, at low speed
+  float highSpeedSteerAngle = 12; // degrees at maxForwardSpeed
+  float steerSpeed = 120;         // degrees per second the wheels turn towards the asked angle
+  float suspensionRestLength = 0.3f;  // metres
+  float suspensionStiffness = 35;     // per unit of chassis mass
+  float suspensionCompression = 3.5f; // damping while compressing
+  float suspensionRelaxation = 4.5f;  // damping while extending
+  float maxSuspensionForce = 100000;  // N per wheel
+  float frictionSlip = 1.6f;          // tyre grip
+  float rollInfluence = 0.1f;         // 0 keeps side forces at the ground (no roll), 1 at the axle
+  float gearShiftSeconds = 0.3f;      // game seconds
+  float idleRpm = 800, maxRpm = 2400;
+};
+
+class VehicleController : public Component {
+ public:
+  VehicleController();
+  ~VehicleController() override;
+
+  // Written by the driver's input source each frame; ignored while disabled.
+  VehicleControls controls;
+  VehicleTuning tuning;
+  // With semi-automatic gears the driver changes gear (the gear selector); see the top comment.
+  bool semiAutomaticGear = false;
+
+  // Wheels in the vehicle's local space; add them before the first physics step.
+  void addWheel(const VehicleWheel& w);
+  int wheelCount() const { return int(wheels_.size()); }
+  bool wheelGrounded(int i) const;
+
+  void startEngine();
+  void killEngine();
+  bool engineRunning() const { return engineRunning_; }
+  bool neutral() const { return neutral_; }
+  void setNeutral(bool on) { neutral_ = on; }
+  // Timed change to gear 0 (forward) or -1 (reverse); other gears are refused (one log line).
+  void changeGear(int gear);
+  int currentGear() const { return gear_; }
+  bool changingGear() const { return shiftLeft_ > 0; }
+
+  // What the engine gets now, 0..1: zero with the engine off, disabled, in neutral or while shifting.
+  float throttleInput() const { return effectiveThrottle_; }
+  // km/h, unsigned; forwardSpeed is m/s along the vehicle's forward axis (negative backing up).
+  float speed() const;
+  float forwardSpeed() const;
+  float engineRpm() const { return rpm_; }
+  // Degrees at the steered wheels now (positive to the right).
+  float steerAngle() const { return steerAngle_; }
+
+  // The engine sound: its pitch follows the engine speed while the engine runs.
+  void setEngineSound(AudioSource* source);
+
+  void onCreate() override;
+  void onDestroy() override;
+  void onUpdate() override;
+
+ private:
+  struct Sim;  // the Bullet side, run before each physics step
+  void drive(float dt);
+  void updateVisuals();
+
+  std::vector<VehicleWheel> wheels_;
+  std::unique_ptr<Sim> sim_;
+  Ref<AudioSource> engineSound_;
+  bool engineRunning_ = false;
+  bool neutral_ = false;
+  int gear_ = 0;
+  int pendingGear_ = 0;
+  float shiftLeft_ = 0;
+  float effectiveThrottle_ = 0;
+  float steerAngle_ = 0;
+  float rpm_ = 0;
+  std::vector<float> spin_;  // wheel spin angle, degrees, for the visuals
+};
+
+}  // namespace hf

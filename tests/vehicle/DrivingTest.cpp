@@ -1,0 +1,164 @@
+// Driving the tractor by its controls: engine, gears, throttle, brake, steering, enabling.
+#include "TrackFixture.h"
+
+namespace hf::test {
+namespace {
+
+using DrivingTest = TrackTest;
+
+TEST_F(DrivingTest, TheTractorStandsOnItsWheelsAndGoesNowhereWithTheEngineOff) {
+  const Vec3 start = pos();
+  EXPECT_NEAR(start.y, 0.0f, 0.15f);
+  for (int i = 0; i < vc->wheelCount(); ++i) EXPECT_TRUE(vc->wheelGrounded(i)) << i;
+  drive(2.0, [](VehicleController& v) {
+    v.controls.throttle = 1;
+    return true;
+  });
+  EXPECT_LT(glm::distance(pos(), start), 0.05f);
+  EXPECT_FLOAT_EQ(vc->throttleInput(), 0.0f);
+  EXPECT_FALSE(vc->engineRunning());
+}
+
+TEST_F(DrivingTest, ThrottleDrivesForwardUpToTheTopSpeedAndSteeringRightTurnsRight) {
+  vc->startEngine();
+  const Vec3 start = pos();
+  drive(6.0, [](VehicleController& v) {
+    v.controls.throttle = 1;
+    return true;
+  });
+  EXPECT_GT(pos().z - start.z, 20.0f);
+  EXPECT_LT(vc->speed(), vc->tuning.maxForwardSpeed + 1);
+  EXPECT_GT(vc->speed(), vc->tuning.maxForwardSpeed * 0.8f);
+  EXPECT_FLOAT_EQ(vc->throttleInput(), 1.0f);
+  const float before = heading(*tractor);
+  drive(1.5, [](VehicleController& v) {
+    v.controls.throttle = 0.5f;
+    v.controls.steer = 1;
+    return true;
+  });
+  EXPECT_GT(heading(*tractor) - before, 20.0f);
+  EXPECT_GT(vc->steerAngle(), 5.0f);
+  // The brake stops it, and holding it at a standstill backs it up (gears are automatic here).
+  drive(3.0, [](VehicleController& v) {
+    v.controls = {};
+    v.controls.brake = 1;
+    return std::fabs(v.forwardSpeed()) > 0.05f;
+  });
+  EXPECT_LT(vc->speed(), 0.5f);
+  drive(4.0, [](VehicleController& v) {
+    v.controls = {};
+    v.controls.brake = 1;
+    return true;
+  });
+  EXPECT_EQ(vc->currentGear(), -1);
+  EXPECT_LT(vc->forwardSpeed(), -1.0f);
+  EXPECT_LT(vc->speed(), vc->tuning.maxReverseSpeed + 0.5f);
+}
+
+TEST_F(DrivingTest, SemiAutomaticGearsChangeOnlyWhenAskedAfterTheShiftTime) {
+  vc->semiAutomaticGear = true;
+  vc->startEngine();
+  vc->changeGear(-1);
+  EXPECT_TRUE(vc->changingGear());
+  EXPECT_EQ(vc->currentGear(), 0);
+  frames(int(vc->tuning.gearShiftSeconds * 60) + 2);
+  EXPECT_EQ(vc->currentGear(), -1);
+  const float z0 = pos().z;
+  drive(3.0, [](VehicleController& v) {
+    v.controls.throttle = 1;
+    return true;
+  });
+  EXPECT_LT(pos().z, z0 - 2.0f);
+  // The brake only brakes: no change to forward.
+  drive(3.0, [](VehicleController& v) {
+    v.controls = {};
+    v.controls.brake = 1;
+    return true;
+  });
+  EXPECT_EQ(vc->currentGear(), -1);
+  EXPECT_LT(vc->speed(), 0.3f);
+  // In neutral the engine revs but does not push.
+  vc->setNeutral(true);
+  const Vec3 p = pos();
+  drive(2.0, [](VehicleController& v) {
+    v.controls = {};
+    v.controls.throttle = 1;
+    return true;
+  });
+  EXPECT_LT(glm::distance(pos(), p), 0.05f);
+  EXPECT_FLOAT_EQ(vc->throttleInput(), 1.0f);
+  EXPECT_GT(vc->engineRpm(), vc->tuning.idleRpm);
+  vc->changeGear(3);
+  EXPECT_TRUE(Log::contains("no gear 3"));
+}
+
+TEST_F(DrivingTest, ADisabledControllerTakesNoInputAndHoldsTheTractor) {
+  vc->startEngine();
+  drive(1.0, [](VehicleController& v) {
+    v.controls.throttle = 1;
+    return true;
+  });
+  ASSERT_GT(vc->speed(), 3.0f);
+  vc->setEnabled(false);
+  drive(4.0, [](VehicleController& v) {
+    v.controls.throttle = 1;
+    return true;
+  });
+  EXPECT_LT(vc->speed(), 0.2f);
+  EXPECT_FLOAT_EQ(vc->throttleInput(), 0.0f);
+  // Still on its wheels, not on its belly.
+  EXPECT_NEAR(pos().y, 0.0f, 0.15f);
+  vc->setEnabled(true);
+  const float z = pos().z;
+  drive(2.0, [](VehicleController& v) {
+    v.controls.throttle = 1;
+    return true;
+  });
+  EXPECT_GT(pos().z, z + 2.0f);
+}
+
+TEST_F(DrivingTest, KinematicFreezeStopsTheTractorWhereItStands) {
+  vc->startEngine();
+  drive(2.0, [](VehicleController& v) {
+    v.controls.throttle = 1;
+    return true;
+  });
+  body->setKinematic(true);
+  vc->setEnabled(false);
+  const Vec3 p = pos();
+  const Quat q = tractor->transform().rotation();
+  drive(3.0, [](VehicleController& v) {
+    v.controls.throttle = 1;
+    return true;
+  });
+  EXPECT_EQ(pos(), p);
+  EXPECT_EQ(tractor->transform().rotation(), q);
+  body->setKinematic(false);
+  vc->setEnabled(true);
+  drive(2.0, [](VehicleController& v) {
+    v.controls.throttle = 1;
+    return true;
+  });
+  EXPECT_GT(glm::distance(pos(), p), 2.0f);
+}
+
+TEST_F(DrivingTest, TheTractorClimbsTheSlopeToThePlateau) {
+  vc->startEngine();
+  // Along the road: forward to the bend, then right and up the 12 degree ramp.
+  const float plateau = scenes::track::plateauHeight();
+  const double t = drive(60.0, [&](VehicleController& v) {
+    const Vec3 p = pos();
+    const float want = p.z < scenes::track::kRoadZ - 4 ? 0.0f : 90.0f;
+    const float target = want == 0.0f ? std::clamp((0.0f - p.x) * 5.0f, -20.0f, 20.0f)
+                                      : 90.0f + std::clamp((p.z - scenes::track::kRoadZ) * 5.0f, -20.0f, 20.0f);
+    float err = target - heading(*tractor);
+    v.controls.steer = std::clamp(err / 20.0f, -1.0f, 1.0f);
+    v.controls.throttle = 1;
+    return p.x < scenes::track::kRampEndX + 15;
+  });
+  EXPECT_LT(t, 60.0);
+  EXPECT_NEAR(pos().y, plateau, 0.3f);
+}
+
+}  // namespace
+}  // namespace hf::test

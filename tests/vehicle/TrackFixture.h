@@ -1,0 +1,51 @@
+#pragma once
+// The test track, driven by input: a driver function writes the tractor's controls before each
+// frame, as the keyboard or the on-screen controls would.
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/vehicle/VehicleController.h"
+#include "scenes/Scenes.h"
+#include "scenes/TestTrackLayout.h"
+#include "support/TestWorld.h"
+
+#include <cmath>
+#include <functional>
+
+namespace hf::test {
+
+class TrackTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    w().build([&] { scenes::buildTestTrack(w()); });
+    tractor = w().find("Tractor");
+    ASSERT_NE(tractor, nullptr);
+    vc = tractor->getComponent<VehicleController>();
+    body = tractor->getComponent<RigidBody>();
+    frames(30);  // settle on the suspension
+  }
+  // Heading in degrees, 0 along +Z, positive towards +X.
+  static float heading(const GameObject& o) {
+    const Vec3 f = o.transform().forward();
+    return glm::degrees(std::atan2(f.x, f.z));
+  }
+  // Runs frames of 1/60 s for up to `seconds`, calling `driver` before each; stops early when it
+  // returns false. Returns the seconds driven.
+  double drive(double seconds, const std::function<bool(VehicleController&)>& driver) {
+    const int n = int(std::lround(seconds * 60));
+    for (int i = 0; i < n; ++i) {
+      if (!driver(*vc)) return i / 60.0;
+      frames(1);
+    }
+    return seconds;
+  }
+  Vec3 pos() const { return tractor->transform().position(); }
+
+  GameObject* tractor = nullptr;
+  VehicleController* vc = nullptr;
+  RigidBody* body = nullptr;
+};
+
+}  // namespace hf::test
