@@ -104,6 +104,17 @@ TEST_F(ViewsTest, IconShowsItsPictureAndOpensItsLinkOnce) {
   EXPECT_FALSE(icon->gameObject().activeSelf());
 }
 
+TEST_F(ViewsTest, AFeedLinkOfAnotherSchemeIsRefused) {
+  serveIconFeed(feed({{"file:///etc/passwd", server.url("/icon.png")}}));
+  servePicture("/icon.png", 8, 8);
+  buildMenu();
+  ASSERT_TRUE(until([&] { return iconShown(); }));
+  tap(*iconButton);
+  EXPECT_TRUE(opener->opened().empty());
+  EXPECT_TRUE(Log::contains("Refused to open link 'file:///etc/passwd'"));
+  EXPECT_FALSE(icon->gameObject().activeSelf());
+}
+
 TEST_F(ViewsTest, EachVisitShowsOneOfTheIconAdvertsChosenUniformly) {
   std::vector<FeedAd> ads;
   for (int i = 0; i < 5; ++i) {
