@@ -93,3 +93,8 @@ TEST_F(AppProcessTest, TerminationIsACleanQuit) {
   EXPECT_EQ(exitCode(pid), 0);
   EXPECT_EQ(stored("GameStartCount"), 1);
 }
+
+TEST_F(AppProcessTest, TheReadmeSmokeScriptPassesOnAFirstRun) {
+  const std::string script = std::string(HF_SOURCE_DIR) + "/tests/scripts/smoke.hfs";
+  EXPECT_EQ(run({"--headless", "--script", script, "--data-dir", (dir / "data").string()}), 0) << stderrText();
+}
