@@ -126,7 +126,10 @@ class UiHouseCreatives final : public HouseCreatives {
       if (!o || o->destroyed()) o = makeBanner(*w, layer, b);
       const Vec2 size{b.size.width * unitsToCanvas, b.size.height * unitsToCanvas};
       o->getComponent<RectTransform>()->place(anchorOf(b.position), {0, 0}, size);
-      if (auto* t = o->findChild("Line")) t->getComponent<Text>()->fontSize = std::max(12.0f, size.y * 0.32f);
+      // Two lines that fit a 50 unit strip and stay readable on a large rectangle.
+      const float font = std::clamp(size.y * 0.28f, 12.0f, 44.0f);
+      for (const char* part : {"Title", "Line"})
+        if (auto* t = o->findChild(part)) t->getComponent<Text>()->fontSize = font;
     }
   }
 
@@ -177,14 +180,22 @@ class UiHouseCreatives final : public HouseCreatives {
     text(w, "Label", b, "X", 64, {0.5f, 0.5f}, {0, 0}, {120, 120});
   }
 
+  // A strip with the promotion's title over its line, each in half of the banner.
   GameObject* makeBanner(World& w, GameObject* layer, const HouseBanner& b) {
     GameObject* o = widget(w, bannerName(b.unit), layer);
     image(o, kStrip);
-    GameObject* line = widget(w, "Line", o);
-    line->getComponent<RectTransform>()->stretch({8, 4}, {8, 4});
-    auto* t = line->addComponent<Text>();
-    t->text = fmt::format("HAULFIELD  {}: {}", b.promo.title, b.promo.line);
-    t->color = kWhite;
+    auto half = [&](const std::string& name, const std::string& s, float bottom, Vec4 color) {
+      GameObject* h = widget(w, name, o);
+      auto* rt = h->getComponent<RectTransform>();
+      rt->anchorMin = {0, bottom};
+      rt->anchorMax = {1, bottom + 0.5f};
+      rt->sizeDelta = {-16, 0};
+      auto* t = h->addComponent<Text>();
+      t->text = s;
+      t->color = color;
+    };
+    half("Title", "HAULFIELD  " + b.promo.title, 0.5f, kAccent);
+    half("Line", b.promo.line, 0.0f, kWhite);
     return o;
   }
 
