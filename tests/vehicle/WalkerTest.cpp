@@ -9,6 +9,7 @@
 #include "engine/vehicle/TouchJoystick.h"
 #include "engine/vehicle/Walker.h"
 #include "support/TestWorld.h"
+#include "vehicle/FlatGround.h"
 
 using namespace hf;
 using hf::test::WorldTest;
@@ -24,10 +25,7 @@ struct TriggerLog : Component {
 struct WalkerTest : WorldTest {
   void SetUp() override {
     WorldTest::SetUp();
-    PhysicsWorld::of(w());
-    GameObject* ground = w().createObject("Ground");
-    ground->transform().setPosition({0, -0.5f, 0});
-    ground->addComponent<BoxCollider>()->setSize({60, 1, 60});
+    hf::test::flatGround(w(), 60);
   }
   Walker* makeWalker(Vec3 at) {
     GameObject* o = w().createObject("FirstPersonCharacter");

@@ -1,0 +1,105 @@
+#include "engine/vehicle/DrivingControls.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/PointerEvents.h"
+#include "engine/ui/Slider.h"
+#include "engine/vehicle/GearSelector.h"
+#include "engine/vehicle/SteeringWheel.h"
+#include "engine/vehicle/VehicleController.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hf {
+namespace {
+
+// The package-wide choice of on-screen steering, kept by the world.
+struct DrivingStyle {
+  ControlStyle style = ControlStyle::TouchButtons;
+};
+
+DrivingStyle& styleOf(World& world) {
+  if (auto* s = world.get<DrivingStyle>()) return *s;
+  return world.emplace<DrivingStyle>();
+}
+
+bool held(const Ref<PointerEvents>& b) { return b && b->held(); }
+
+bool same(const VehicleControls& a, const VehicleControls& b) {
+  return a.steer == b.steer && a.throttle == b.throttle && a.brake == b.brake && a.handbrake == b.handbrake;
+}
+
+float towards(float from, float to, float step) {
+  return from < to ? std::min(to, from + step) : std::max(to, from - step);
+}
+
+}  // namespace
+
+void DrivingControls::setStyle(World& world, ControlStyle style) { styleOf(world).style = style; }
+ControlStyle DrivingControls::style(World& world) { return styleOf(world).style; }
+
+VehicleController* DrivingControls::playerVehicle(World& world) { return world.findObjectOfType<VehicleController>(); }
+
+VehicleController* DrivingControls::target() const { return vehicle ? vehicle.get() : playerVehicle(world()); }
+
+void DrivingControls::showStyle(ControlStyle s) {
+  shown_ = s;
+  if (GameObject* b = steerButtons.get()) b->setActive(s == ControlStyle::TouchButtons);
+  if (SteeringWheel* w = steeringWheel.get()) w->gameObject().setActive(s == ControlStyle::SteeringWheel);
+}
+
+void DrivingControls::onEnable() { showStyle(style(world())); }
+// Widgets assigned after the controls were made are put right before the first frame.
+void DrivingControls::onStart() { showStyle(style(world())); }
+
+void DrivingControls::write() {
+  if (same(out_, written_)) return;
+  if (VehicleController* car = target()) car->controls = out_;
+  written_ = out_;
+}
+
+void DrivingControls::onDisable() {
+  // Hidden controls hold nothing down: the vehicle coasts to a stop.
+  digitalSteer_ = 0;
+  out_ = {};
+  write();
+}
+
+void DrivingControls::gearKeys() {
+  GearSelector* gs = gearSelector.get();
+  Slider* s = gs ? gs->slider.get() : nullptr;
+  if (!s) return;
+  Input& in = Input::of(world());
+  if (in.keyPressed("r")) s->setValue(GearSelector::valueFor(gs->position() == GearSelector::Reverse ? GearSelector::Drive : GearSelector::Reverse));
+  if (in.keyPressed("n")) s->setValue(GearSelector::valueFor(GearSelector::Neutral));
+}
+
+void DrivingControls::onUpdate() {
+  if (ControlStyle want = style(world()); want != shown_) showStyle(want);
+  Input& in = Input::of(world());
+  float dt = world().time().deltaTime;
+
+  // Buttons and keys steer gradually, for a precise reverse into a hitch zone.
+  bool touchStyle = shown_ == ControlStyle::TouchButtons;
+  bool left = (touchStyle && held(leftButton)) || in.key("left") || in.key("a");
+  bool right = (touchStyle && held(rightButton)) || in.key("right") || in.key("d");
+  float want = (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
+  float rate = want == 0 || (digitalSteer_ != 0 && std::signbit(want) != std::signbit(digitalSteer_)) ? centreRate : steerRate;
+  digitalSteer_ = towards(digitalSteer_, want, rate * dt);
+
+  // The wheel counts when it turns further than the keys.
+  float steer = digitalSteer_;
+  if (!touchStyle)
+    if (SteeringWheel* w = steeringWheel.get(); w && std::abs(w->steer()) > std::abs(steer)) steer = w->steer();
+
+  float throttle = held(gasButton) || in.key("up") || in.key("w") ? 1.0f : 0.0f;
+  bool space = in.key("space");
+  float brake = held(brakeButton) || space || in.key("down") || in.key("s") ? 1.0f : 0.0f;
+  out_ = {std::clamp(steer, -1.0f, 1.0f), throttle, brake, space};
+  gearKeys();
+  write();
+}
+
+}  // namespace hf
