@@ -11,8 +11,9 @@ inline constexpr float kGroundSize = 300;
 // The trailer faces +Z with its hitch eye 1.9 + 1.5 m ahead of its pivot.
 inline const hf::Vec3 kTrailerPosition{0, 0, -30};
 inline constexpr float kTrailerEyeZ = -30 + 1.9f + 1.5f;
-// The hitch zone: the tractor's pivot, 1.85 m ahead of its hitch point, lands in its middle.
-inline const hf::Vec3 kHitchZoneCenter{0, 1, kTrailerEyeZ + 1.95f};
+// The hitch zone: the tractor's pivot, 1.68 m ahead of its hitch point, lands in its middle.
+inline constexpr float kTractorHitchOffset = 1.68f;
+inline const hf::Vec3 kHitchZoneCenter{0, 1, kTrailerEyeZ + kTractorHitchOffset + 0.05f};
 inline const hf::Vec3 kHitchZoneSize{3, 2, 4};
 // The tractor starts ahead of the zone, off to one side and turned a little.
 inline const hf::Vec3 kTractorStart{1.2f, 0, -12};

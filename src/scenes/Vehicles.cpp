@@ -166,7 +166,7 @@ GameObject* buildTrailer(World& w, const TrailerDef& d) {
   const float barZ = d.deckSize.z * 0.5f + d.drawbarLength * 0.5f;
   GameObject* hitch = part(w, root, "Hitch", {0, barY, barZ}, Mesh::box({0.6f, 0.15f, d.drawbarLength}), steel);
   hitch->setTag("Trailer");
-  solidBox(hitch, {0.6f, 0.2f, d.drawbarLength});
+  solidBox(hitch, {0.6f, 0.4f, d.drawbarLength});
   const Vec3 eye{0, barY, d.deckSize.z * 0.5f + d.drawbarLength};
 
   auto* joint = root->addComponent<ConfigurableJoint>();

@@ -25,7 +25,7 @@ struct TractorDef {
   float track = 1.9f;              // metres between left and right wheel centres
   float frontAxle = 1.25f;         // metres ahead of the pivot
   float rearAxle = -1.05f;         // metres (behind the pivot)
-  hf::Vec3 hitchPoint{0, 0.62f, -1.85f};  // the probe and tow point, local metres, just behind the body
+  hf::Vec3 hitchPoint{0, 0.68f, -1.68f};  // the probe and tow point, local metres, at the rear face of the body
   hf::Vec3 entryVolume{4.0f, 3.0f, 5.4f}; // the on-foot entry trigger around the tractor, metres
   hf::Vec4 colour{0.75f, 0.12f, 0.1f, 1};
 };

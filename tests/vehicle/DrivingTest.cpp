@@ -147,14 +147,8 @@ TEST_F(DrivingTest, TheTractorClimbsTheSlopeToThePlateau) {
   // Along the road: forward to the bend, then right and up the 12 degree ramp.
   const float plateau = scenes::track::plateauHeight();
   const double t = drive(60.0, [&](VehicleController& v) {
-    const Vec3 p = pos();
-    const float want = p.z < scenes::track::kRoadZ - 4 ? 0.0f : 90.0f;
-    const float target = want == 0.0f ? std::clamp((0.0f - p.x) * 5.0f, -20.0f, 20.0f)
-                                      : 90.0f + std::clamp((p.z - scenes::track::kRoadZ) * 5.0f, -20.0f, 20.0f);
-    float err = target - heading(*tractor);
-    v.controls.steer = std::clamp(err / 20.0f, -1.0f, 1.0f);
-    v.controls.throttle = 1;
-    return p.x < scenes::track::kRampEndX + 15;
+    followRoad(v, 12);
+    return pos().x < scenes::track::kRampEndX + 15;
   });
   EXPECT_LT(t, 60.0);
   EXPECT_NEAR(pos().y, plateau, 0.3f);

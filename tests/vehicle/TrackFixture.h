@@ -42,6 +42,21 @@ class TrackTest : public WorldTest {
     return seconds;
   }
   Vec3 pos() const { return tractor->transform().position(); }
+  // The road driver: up the middle of the track along +Z, right at the bend, then along +X up the
+  // slope; no faster than `maxSpeed` m/s.
+  bool followRoad(VehicleController& v, float maxSpeed = 8) {
+    const Vec3 p = pos();
+    const float roadZ = scenes::track::kRoadZ;
+    const bool turned = p.z > roadZ - 6;
+    const float target = !turned ? std::clamp(-p.x * 5.0f, -20.0f, 20.0f)
+                                 : 90.0f + std::clamp((p.z - roadZ) * 5.0f, -25.0f, 25.0f);
+    v.controls.steer = std::clamp((target - heading(*tractor)) / 20.0f, -1.0f, 1.0f);
+    const float want = p.z > roadZ - 14 && p.x < 10 ? std::min(maxSpeed, 4.0f) : maxSpeed;
+    const float speed = v.forwardSpeed();
+    v.controls.throttle = std::clamp((want - speed) * 0.8f, 0.0f, 1.0f);
+    v.controls.brake = speed > want + 1.0f ? 0.5f : 0.0f;
+    return true;
+  }
 
   GameObject* tractor = nullptr;
   VehicleController* vc = nullptr;

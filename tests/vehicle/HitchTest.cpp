@@ -1,0 +1,127 @@
+// Backing the tractor into the hitch zone by its controls, in line with the zone, until the rear
+// probe's 0.1 m ray reaches the trailer's hitch; then the tractor is frozen as the game does.
+#include "TrackFixture.h"
+
+namespace hf::test {
+namespace {
+
+class HitchTest : public TrackTest {
+ protected:
+  void SetUp() override {
+    TrackTest::SetUp();
+    zone = w().find("HitchZone");
+    probe = tractor->findChild("TrailerProbe");
+    ASSERT_NE(zone, nullptr);
+    ASSERT_NE(probe, nullptr);
+  }
+  // The pivot strictly inside the zone's bounds on X and Z, and the headings within the
+  // dot-product threshold.
+  bool inZoneAndAligned() const {
+    const Bounds b = zone->getComponent<BoxCollider>()->bounds();
+    const Vec3 p = pos();
+    const bool inside = b.min.x < p.x && b.min.z < p.z && b.max.x > p.x && b.max.z > p.z;
+    return inside && glm::dot(tractor->transform().forward(), zone->transform().forward()) > 0.999f;
+  }
+  std::optional<RaycastHit> probeRay() {
+    return PhysicsWorld::of(w()).raycast(probe->transform().position(), -probe->transform().forward(), 0.1f);
+  }
+  GameObject* zone = nullptr;
+  GameObject* probe = nullptr;
+};
+
+// The automatic driver: reverse towards the zone's centre line, steering the heading onto it, and
+// creep the last metres.
+bool reverseInto(VehicleController& v, const GameObject& tractor, const GameObject& zone, float eyeZ) {
+  const Vec3 p = tractor.transform().position();
+  const Vec3 f = tractor.transform().forward();
+  const float heading = glm::degrees(std::atan2(f.x, f.z));
+  const float offset = p.x - zone.transform().position().x;
+  // Backing up, a heading turned right (+) carries the tractor to the left (-X).
+  const float wantHeading = std::clamp(offset * 12.0f, -15.0f, 15.0f);
+  const float err = wantHeading - heading;
+  // Backing up, steering right turns the heading left.
+  v.controls.steer = std::clamp(-err * 0.15f, -1.0f, 1.0f);
+  const float gap = (p.z - scenes::track::kTractorHitchOffset) - eyeZ;  // metres from the hitch point to the trailer's eye
+  const float want = gap > 3 ? 1.6f : 0.25f;  // m/s backwards
+  const float speed = -v.forwardSpeed();
+  v.controls.throttle = std::clamp((want - speed) * 1.5f, 0.0f, 0.7f);
+  v.controls.brake = speed > want + 0.3f ? 0.6f : 0.0f;
+  return true;
+}
+
+struct Start {
+  float x, z, heading;  // metres, degrees
+};
+class ScriptedReverse : public HitchTest, public ::testing::WithParamInterface<Start> {};
+
+TEST_P(ScriptedReverse, StopsAlignedWithTheProbeOnTheTrailer) {
+  const Start s = GetParam();
+  body->teleport({s.x, 0, s.z}, angleAxis(s.heading, kUp));
+  frames(30);
+  // The game's way: semi-automatic gears, reverse selected on the gear slider.
+  vc->semiAutomaticGear = true;
+  vc->startEngine();
+  vc->changeGear(-1);
+  bool aligned = false;
+  float hitDistance = -1;
+  std::string hitTag;
+  const double t = drive(60.0, [&](VehicleController& v) {
+    reverseInto(v, *tractor, *zone, scenes::track::kTrailerEyeZ);
+    aligned = inZoneAndAligned();
+    if (aligned) {
+      if (auto hit = probeRay()) {
+        hitTag = hit->gameObject().tag();
+        hitDistance = hit->distance;
+        if (hitTag == "Trailer") return false;
+      }
+    }
+    return true;
+  });
+  ASSERT_LT(t, 60.0) << "never reached the trailer; ended at " << pos().x << ", " << pos().z;
+  EXPECT_EQ(hitTag, "Trailer");
+  EXPECT_LE(hitDistance, 0.1f);
+  const float angle = glm::degrees(std::acos(std::min(1.0f, glm::dot(tractor->transform().forward(),
+                                                                      zone->transform().forward()))));
+  EXPECT_LT(angle, 2.5f);
+
+  // Frozen as when the probe finds the trailer: kinematic, controller off.
+  body->setKinematic(true);
+  vc->setEnabled(false);
+  const Vec3 stop = pos();
+  drive(3.0, [](VehicleController& v) {
+    v.controls.throttle = 1;
+    return true;
+  });
+  EXPECT_EQ(pos(), stop);
+  // The trailer was reached, not shoved: it still stands where it was put.
+  EXPECT_LT(glm::distance(w().find("Trailer")->transform().position(), scenes::track::kTrailerPosition), 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(FromSeveralStarts, ScriptedReverse,
+                         ::testing::Values(Start{1.2f, -12, 6}, Start{-1.5f, -10, -10}, Start{0, -16, 0},
+                                           Start{2.5f, -8, 15}));
+
+TEST_F(HitchTest, TheProbeFindsNothingWhileTheTrailerIsFartherThanItsRay) {
+  vc->semiAutomaticGear = true;
+  vc->startEngine();
+  vc->changeGear(-1);
+  // Back up until the hitch point is 0.3 m from the eye and hold there.
+  drive(60.0, [&](VehicleController& v) {
+    reverseInto(v, *tractor, *zone, scenes::track::kTrailerEyeZ);
+    return (pos().z - scenes::track::kTractorHitchOffset) - scenes::track::kTrailerEyeZ > 0.3f;
+  });
+  drive(2.0, [](VehicleController& v) {
+    v.controls = {};
+    v.controls.brake = 1;
+    return true;
+  });
+  EXPECT_TRUE(inZoneAndAligned());
+  EXPECT_FALSE(probeRay());
+  // A longer ray (an authored RayCastDistance of 0.5) does reach it.
+  auto longer = PhysicsWorld::of(w()).raycast(probe->transform().position(), -probe->transform().forward(), 0.5f);
+  ASSERT_TRUE(longer);
+  EXPECT_EQ(longer->gameObject().tag(), "Trailer");
+}
+
+}  // namespace
+}  // namespace hf::test
