@@ -362,10 +362,10 @@ inline bool live(const GameObject* o, const Component* c) {
 }
 }  // namespace
 
-void World::runFixedStep() {
-  time_.inFixedStep = true;
-  const float savedDt = time_.deltaTime;
-  time_.deltaTime = time_.fixedDeltaTime;
+// Calls `fn` for every live component of the objects and components that existed when the pass began
+// (what a hook creates takes part from the next pass on).
+template <class Fn>
+void World::forEachLive(Fn&& fn) {
   const std::size_t n = objects_.size();
   for (std::size_t i = 0; i < n; ++i) {
     GameObject* o = objects_[i].get();
@@ -373,15 +373,25 @@ void World::runFixedStep() {
     const std::size_t m = o->components_.size();
     for (std::size_t j = 0; j < m && j < o->components_.size(); ++j) {
       Component* c = o->components_[j].get();
-      if (!live(o, c)) continue;
-      if (!c->started_) {
-        c->started_ = true;
-        c->onStart();
-        if (!live(o, c)) continue;
-      }
-      c->onFixedUpdate();
+      if (live(o, c)) fn(*o, *c);
     }
   }
+}
+
+void World::ensureStarted(Component& c) {
+  if (c.started_) return;
+  c.started_ = true;
+  c.onStart();
+}
+
+void World::runFixedStep() {
+  time_.inFixedStep = true;
+  const float savedDt = time_.deltaTime;
+  time_.deltaTime = time_.fixedDeltaTime;
+  forEachLive([this](GameObject& o, Component& c) {
+    ensureStarted(c);
+    if (live(&o, &c)) c.onFixedUpdate();
+  });
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->onFixedStep(*this, time_.fixedDeltaTime);
   time_.fixedTime += time_.fixedDeltaTime;
   time_.deltaTime = savedDt;
@@ -389,42 +399,17 @@ void World::runFixedStep() {
 }
 
 void World::runUpdate() {
-  const std::size_t n = objects_.size();
   // Every start of the frame comes before the first update.
-  for (std::size_t i = 0; i < n; ++i) {
-    GameObject* o = objects_[i].get();
-    if (o->destroyed_ || !o->activeInHierarchy_) continue;
-    const std::size_t m = o->components_.size();
-    for (std::size_t j = 0; j < m && j < o->components_.size(); ++j) {
-      Component* c = o->components_[j].get();
-      if (!c->started_ && live(o, c)) {
-        c->started_ = true;
-        c->onStart();
-      }
-    }
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    GameObject* o = objects_[i].get();
-    if (o->destroyed_ || !o->activeInHierarchy_) continue;
-    const std::size_t m = o->components_.size();
-    for (std::size_t j = 0; j < m && j < o->components_.size(); ++j) {
-      Component* c = o->components_[j].get();
-      if (c->started_ && live(o, c)) c->onUpdate();
-    }
-  }
+  forEachLive([this](GameObject&, Component& c) { ensureStarted(c); });
+  forEachLive([](GameObject&, Component& c) {
+    if (c.started_) c.onUpdate();
+  });
 }
 
 void World::runLateUpdate() {
-  const std::size_t n = objects_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    GameObject* o = objects_[i].get();
-    if (o->destroyed_ || !o->activeInHierarchy_) continue;
-    const std::size_t m = o->components_.size();
-    for (std::size_t j = 0; j < m && j < o->components_.size(); ++j) {
-      Component* c = o->components_[j].get();
-      if (c->started_ && live(o, c)) c->onLateUpdate();
-    }
-  }
+  forEachLive([](GameObject&, Component& c) {
+    if (c.started_) c.onLateUpdate();
+  });
 }
 
 // --- delayed calls

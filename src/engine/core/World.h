@@ -184,6 +184,9 @@ class World {
   void runDelayedCalls();
   void resumeRoutines();
   void runLateUpdate();
+  template <class Fn>
+  void forEachLive(Fn&& fn);
+  void ensureStarted(Component& c);
   bool resumeOne(RunningRoutine& r);
   void collectDeadRoutines();
   bool waitOver(const PendingWait& w) const;
