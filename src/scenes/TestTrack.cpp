@@ -12,6 +12,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/vehicle/FollowCamera.h"
 #include "scenes/Scenes.h"
+#include "scenes/TestTrackActors.h"
 #include "scenes/TestTrackLayout.h"
 #include "scenes/Vehicles.h"
 
@@ -142,6 +143,7 @@ void buildTestTrack(World& w) {
   tractor.position = track::kTractorStart;
   tractor.heading = track::kTractorStartHeading;
   GameObject* t = buildTractor(w, tractor);
+  if (t) addTestTrackActors(w, *t);
 
   buildGate(w, stripe, stripe);
   GameObject* bay = volume(w, "ParkingBay", "Parking", track::kParkingCenter + Vec3(0, track::plateauHeight() + 1.5f, 0), {9, 3, 6});
