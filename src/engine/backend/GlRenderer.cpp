@@ -30,8 +30,10 @@ namespace hf {
 namespace {
 
 // Static geometry is merged per material within squares of this side, metres, so that culling
-// still drops the parts out of view.
-constexpr float kBatchCell = 64;
+// still drops the parts far out of view.
+constexpr float kBatchCell = 160;
+// Moving meshes this small (vertices) are moved on the CPU each frame and drawn together per material.
+constexpr std::size_t kDynamicBatchVertices = 1024;
 constexpr int kMaxPointLights = 8;
 
 struct GpuMesh {
@@ -58,11 +60,10 @@ struct GpuTerrain {
 };
 
 struct StaticBatch {
-  MaterialRef material;
+  MaterialRef material;  // none for shadow casters
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei indexCount = 0;
   Bounds bounds;
-  bool castShadows = true;
 };
 
 struct StaticKey {
@@ -91,7 +92,7 @@ struct Frustum {
 };
 
 struct SceneUniforms {
-  GLint model, normalMatrix, viewProj, lightViewProj, color, emission, texScale, mainTex, layers[4], layerTile, shadowMap,
+  GLint model, normalMatrix, viewProj, lightViewProj, color, emission, texScale, mainTex, layers[4], layerTile, layerCount, shadowMap,
       shadowTaps, shadowStrength, shadowTexel, sunDir, sunColor, ambient, cameraPos, fogColor, fogRange,
       pointCount, pointPos, pointColor, pointDir;
   void locate(GLuint p) {
@@ -109,6 +110,7 @@ struct SceneUniforms {
     layers[2] = u("uLayer2");
     layers[3] = u("uLayer3");
     layerTile = u("uLayerTile");
+    layerCount = u("uLayerCount");
     shadowMap = u("uShadowMap");
     shadowTaps = u("uShadowTaps");
     shadowStrength = u("uShadowStrength");
@@ -197,6 +199,12 @@ struct GlRenderer::Impl {
 
   std::vector<StaticKey> staticKeys;
   std::vector<StaticBatch> batches;
+  // Shadow casters need no material: every static caster of a cell in one draw.
+  std::vector<StaticBatch> shadowBatches;
+  // Small moving meshes merged per material this frame, and all of them for the shadow pass.
+  std::vector<StaticBatch> dynamicBatches;
+  StaticBatch dynamicShadows;
+  std::vector<MeshRenderer*> unbatchedDynamics;
 
   // Shadow map.
   GLuint shadowFbo = 0, shadowTex = 0;
@@ -272,6 +280,7 @@ struct GlRenderer::Impl {
     for (auto& [k, t] : terrains) deleteGeometry(t.vao, t.vbo, t.ibo);
     for (auto& [k, t] : textures) glDeleteTextures(1, &t.id);
     clearBatches();
+    clearDynamicBatches();
     ui.reset();
     GLuint progs[] = {lit.id, unlit.id, transparent.id, terrain.id, shadowProgram, skyProgram, billboardProgram};
     for (GLuint p : progs)
@@ -382,8 +391,51 @@ struct GlRenderer::Impl {
   }
 
   void clearBatches() {
-    for (auto& b : batches) deleteGeometry(b.vao, b.vbo, b.ibo);
+    for (auto* list : {&batches, &shadowBatches})
+      for (auto& b : *list) deleteGeometry(b.vao, b.vbo, b.ibo);
     batches.clear();
+    shadowBatches.clear();
+  }
+
+  void clearDynamicBatches() {
+    for (auto& b : dynamicBatches) deleteGeometry(b.vao, b.vbo, b.ibo);
+    dynamicBatches.clear();
+    deleteGeometry(dynamicShadows.vao, dynamicShadows.vbo, dynamicShadows.ibo);
+  }
+
+  // Merges the small moving meshes of this frame by material (buffers are reused from frame to frame).
+  void updateDynamicBatches(const std::vector<MeshRenderer*>& dynamics) {
+    unbatchedDynamics.clear();
+    std::map<const Material*, std::pair<MaterialRef, Mesh>> groups;
+    Mesh casters;
+    for (MeshRenderer* r : dynamics) {
+      if (r->mesh->vertices.size() > kDynamicBatchVertices) {
+        unbatchedDynamics.push_back(r);
+        continue;
+      }
+      const Mat4 m = r->transform().localToWorld();
+      auto& g = groups[r->material.get()];
+      g.first = r->material;
+      g.second.append(*r->mesh, m);
+      if (r->castShadows) casters.append(*r->mesh, m);
+    }
+    std::size_t i = 0;
+    for (auto& [key, g] : groups) {
+      if (i == dynamicBatches.size()) dynamicBatches.emplace_back();
+      StaticBatch& b = dynamicBatches[i++];
+      b.material = g.first;
+      b.bounds = g.second.bounds();
+      b.indexCount = static_cast<GLsizei>(g.second.indices.size());
+      uploadGeometry(b.vao, b.vbo, b.ibo, g.second.vertices, g.second.indices);
+    }
+    for (std::size_t k = i; k < dynamicBatches.size(); ++k)
+      deleteGeometry(dynamicBatches[k].vao, dynamicBatches[k].vbo, dynamicBatches[k].ibo);
+    dynamicBatches.resize(i);
+    dynamicShadows.indexCount = static_cast<GLsizei>(casters.indices.size());
+    if (!casters.indices.empty()) {
+      dynamicShadows.bounds = casters.bounds();
+      uploadGeometry(dynamicShadows.vao, dynamicShadows.vbo, dynamicShadows.ibo, casters.vertices, casters.indices);
+    }
   }
 
   // Rebuilds the merged static draws when the set of static renderers shown has changed.
@@ -396,31 +448,31 @@ struct GlRenderer::Impl {
     clearBatches();
     struct Group {
       MaterialRef material;
-      bool castShadows;
       Mesh merged;
     };
-    std::map<std::tuple<const Material*, int, int, bool>, Group> groups;
+    std::map<std::tuple<const Material*, int, int>, Group> groups;
+    std::map<std::pair<int, int>, Mesh> casters;
     for (auto* r : statics) {
       const Vec3 c = r->worldBounds().center();
-      const auto key = std::make_tuple(r->material.get(), static_cast<int>(std::floor(c.x / kBatchCell)),
-                                       static_cast<int>(std::floor(c.z / kBatchCell)), r->castShadows);
-      auto [it, fresh] = groups.try_emplace(key);
-      if (fresh) {
-        it->second.material = r->material;
-        it->second.castShadows = r->castShadows;
-      }
-      it->second.merged.append(*r->mesh, r->transform().localToWorld());
+      const int cx = static_cast<int>(std::floor(c.x / kBatchCell)), cz = static_cast<int>(std::floor(c.z / kBatchCell));
+      auto [it, fresh] = groups.try_emplace(std::make_tuple(r->material.get(), cx, cz));
+      if (fresh) it->second.material = r->material;
+      const Mat4 m = r->transform().localToWorld();
+      it->second.merged.append(*r->mesh, m);
+      if (r->castShadows) casters[{cx, cz}].append(*r->mesh, m);
     }
-    for (auto& [k, g] : groups) {
-      if (g.merged.indices.empty()) continue;
+    auto upload = [](Mesh& merged, MaterialRef material) {
       StaticBatch b;
-      b.material = g.material;
-      b.castShadows = g.castShadows;
-      b.bounds = g.merged.bounds();
-      b.indexCount = static_cast<GLsizei>(g.merged.indices.size());
-      uploadGeometry(b.vao, b.vbo, b.ibo, g.merged.vertices, g.merged.indices);
-      batches.push_back(std::move(b));
-    }
+      b.material = std::move(material);
+      b.bounds = merged.bounds();
+      b.indexCount = static_cast<GLsizei>(merged.indices.size());
+      uploadGeometry(b.vao, b.vbo, b.ibo, merged.vertices, merged.indices);
+      return b;
+    };
+    for (auto& [k, g] : groups)
+      if (!g.merged.indices.empty()) batches.push_back(upload(g.merged, g.material));
+    for (auto& [k, m] : casters)
+      if (!m.indices.empty()) shadowBatches.push_back(upload(m, nullptr));
   }
 
   // --- render targets
@@ -642,9 +694,11 @@ struct GlRenderer::Impl {
     const Frustum f(s.lightViewProj);
     const Mat4 identity(1);
     glUniformMatrix4fv(shadowModel, 1, GL_FALSE, &identity[0][0]);
-    for (const auto& b : batches)
-      if (b.castShadows && f.sees(b.bounds)) draw(b.vao, b.indexCount, true);
-    for (MeshRenderer* r : s.dynamics) {
+    for (const auto& b : shadowBatches)
+      if (f.sees(b.bounds)) draw(b.vao, b.indexCount, true);
+    if (dynamicShadows.indexCount > 0 && f.sees(dynamicShadows.bounds))
+      draw(dynamicShadows.vao, dynamicShadows.indexCount, true);
+    for (MeshRenderer* r : unbatchedDynamics) {
       if (!r->castShadows || !f.sees(r->worldBounds())) continue;
       if (GpuMesh* g = mesh(r->mesh)) {
         const Mat4 m = r->transform().localToWorld();
@@ -676,13 +730,16 @@ struct GlRenderer::Impl {
     // The sun disc sits where the scene's sun shines from.
     const Vec3 toSun = -glm::normalize(s.sun.present || glm::length(s.sun.direction) > 0 ? s.sun.direction : look.sunDirection);
     glUniform3fv(glGetUniformLocation(skyProgram, "uToSun"), 1, &toSun[0]);
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats.drawCalls;
+    glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
   }
 
   void drawCamera(FrameScene& s, Camera& cam, int vx, int vy, int vw, int vh) {
@@ -703,7 +760,6 @@ struct GlRenderer::Impl {
     }
     const Mat4 viewProj = cam.projectionMatrix(static_cast<float>(vw) / static_cast<float>(std::max(vh, 1))) *
                           cam.viewMatrix();
-    if (cam.clearFlags == CameraClear::Sky && hasSky) drawSky(s, viewProj);
 
     const Frustum f(viewProj);
     glEnable(GL_DEPTH_TEST);
@@ -722,12 +778,13 @@ struct GlRenderer::Impl {
       const ShaderKind kind = p == &lit ? ShaderKind::Lit : ShaderKind::Unlit;
       setFrameUniforms(*p, s, cam, viewProj);
       p->setModel(identity);
-      for (const auto& b : batches) {
-        if (b.material->shader != kind || !f.sees(b.bounds)) continue;
-        bindMaterial(*p, *b.material);
-        draw(b.vao, b.indexCount);
-      }
-      for (MeshRenderer* r : s.dynamics) {
+      for (const auto* list : {&batches, &dynamicBatches})
+        for (const auto& b : *list) {
+          if (b.material->shader != kind || !f.sees(b.bounds)) continue;
+          bindMaterial(*p, *b.material);
+          draw(b.vao, b.indexCount);
+        }
+      for (MeshRenderer* r : unbatchedDynamics) {
         if (r->material->shader != kind || !f.sees(r->worldBounds())) continue;
         GpuMesh* g = mesh(r->mesh);
         if (!g) continue;
@@ -737,6 +794,9 @@ struct GlRenderer::Impl {
         draw(g->vao, g->indexCount);
       }
     }
+
+    // The sky behind everything, only where nothing was drawn (the far plane passes LEQUAL).
+    if (cam.clearFlags == CameraClear::Sky && hasSky) drawSky(s, viewProj);
 
     // Terrain with its layer textures.
     if (!s.terrains.empty()) {
@@ -755,6 +815,7 @@ struct GlRenderer::Impl {
           tiles[i] = l ? glm::max(l->tileSize, Vec2(0.01f)) : Vec2(1);
         }
         glUniform2fv(terrain.u.layerTile, 4, &tiles[0][0]);
+        glUniform1i(terrain.u.layerCount, std::clamp(static_cast<int>(layers.size()), 1, 4));
         const Mat4 m = glm::translate(Mat4(1), t->transform().position());
         terrain.setModel(m);
         GpuTerrain* g = terrainMesh(t->terrainData);
@@ -867,6 +928,7 @@ struct GlRenderer::Impl {
     FrameScene s;
     collect(world, s);
     updateStaticBatches(s.statics);
+    updateDynamicBatches(s.dynamics);
     stats.staticBatches = static_cast<int>(batches.size());
 
     std::vector<Camera*> cams;
@@ -953,6 +1015,8 @@ GlRenderer::GlRenderer(std::unique_ptr<Window> window) : impl_(std::make_unique<
 GlRenderer::~GlRenderer() = default;
 
 Window& GlRenderer::window() const { return impl_->window; }
+
+void GlRenderer::finish() const { glFinish(); }
 
 bool GlRenderer::ready() const { return impl_->ready; }
 

@@ -38,6 +38,8 @@ class GlRenderer : public Subsystem {
   void render(World& world);
   const RenderStats& stats() const;
   Window& window() const;
+  // Waits until the GPU has drawn everything asked so far (frame timings).
+  void finish() const;
 
   // The last frame drawn, top row first.
   std::shared_ptr<Picture> readPixels() const;

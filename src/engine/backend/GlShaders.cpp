@@ -97,6 +97,7 @@ uniform sampler2D uLayer1;
 uniform sampler2D uLayer2;
 uniform sampler2D uLayer3;
 uniform vec2 uLayerTile[4];
+uniform int uLayerCount;
 uniform sampler2DShadow uShadowMap;
 uniform int uShadowTaps;      // 0: no shadows
 uniform float uShadowStrength;
@@ -132,8 +133,11 @@ void main() {
 #ifdef TERRAIN
   vec4 w = max(vWeights, vec4(0.0));
   w /= max(w.x + w.y + w.z + w.w, 1e-4);
-  vec4 base = texture(uLayer0, vUv / uLayerTile[0]) * w.x + texture(uLayer1, vUv / uLayerTile[1]) * w.y +
-              texture(uLayer2, vUv / uLayerTile[2]) * w.z + texture(uLayer3, vUv / uLayerTile[3]) * w.w;
+  // Layers the terrain does not have are not sampled.
+  vec4 base = texture(uLayer0, vUv / uLayerTile[0]) * w.x;
+  if (uLayerCount > 1) base += texture(uLayer1, vUv / uLayerTile[1]) * w.y;
+  if (uLayerCount > 2) base += texture(uLayer2, vUv / uLayerTile[2]) * w.z;
+  if (uLayerCount > 3) base += texture(uLayer3, vUv / uLayerTile[3]) * w.w;
   base *= uColor;
 #else
   vec4 base = texture(uMainTex, vUv * uTexScale) * uColor;
@@ -183,7 +187,7 @@ out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
 
-// The sky: a full-screen triangle at the far plane; each pixel looks up its view direction.
+// The sky: a full-screen triangle at the far plane, drawn after the opaque scene; each pixel looks up its view direction.
 const char* const kSkyVertex = R"(
 uniform mat4 uInvViewProj;
 out vec3 vDir;
@@ -192,7 +196,8 @@ void main() {
   vec4 farPoint = uInvViewProj * vec4(p, 1.0, 1.0);
   vec4 nearPoint = uInvViewProj * vec4(p, -1.0, 1.0);
   vDir = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
-  gl_Position = vec4(p, 1.0, 1.0);
+  // Just inside the far plane, so that it passes where the depth buffer is still clear.
+  gl_Position = vec4(p, 0.99999, 1.0);
 }
 )";
 
