@@ -15,4 +15,9 @@ inline constexpr int kMaxPictureSide = 4096;
 // kMaxPictureSide on a side (checked from the header, before any pixel memory is taken).
 std::shared_ptr<Picture> decodePicture(const std::uint8_t* data, std::size_t size);
 
+// True when a PNG file's chunks all fit inside it and its pixel data inflates to exactly the bytes its
+// header asks for. stb_image grows its buffers to whatever a file claims (a chunk length, a deflate
+// stream that runs on past the picture), so a PNG from the network passes this before stb sees it.
+bool pngWithinBounds(const std::uint8_t* data, std::size_t size);
+
 }  // namespace hf
