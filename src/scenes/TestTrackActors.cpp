@@ -101,7 +101,8 @@ void addTestTrackActors(World& w, GameObject& tractor) {
   const Transform& t = tractor.transform();
   GameObject* walkerObj = w.createObject("FirstPersonCharacter");
   Vec3 side = t.position() - t.right() * kBesideTractor;
-  walkerObj->transform().setPositionAndRotation({side.x, 0, side.z}, t.rotation());
+  // Facing the tractor, so that the player sees it first.
+  walkerObj->transform().setPositionAndRotation({side.x, 0, side.z}, lookRotation(t.right()));
   // Its camera draws over the follow camera while the player is on foot.
   GameObject* eye = w.createObject("Camera", walkerObj);
   eye->addComponent<Camera>()->depth = 1;
@@ -122,14 +123,17 @@ void addTestTrackActors(World& w, GameObject& tractor) {
   controls->gasButton = panel(w, "Gas", drive, {1, 0}, {-150, 190}, {170, 240}, key, "Gas")->addComponent<PointerEvents>();
   controls->brakeButton = panel(w, "Brake", drive, {1, 0}, {-350, 160}, {170, 180}, key, "Brake")->addComponent<PointerEvents>();
 
-  GameObject* gear = panel(w, "GearSelector", drive, {1, 0.5f}, {-120, 80}, {90, 380}, key);
+  GameObject* gear = panel(w, "GearSelector", drive, {1, 0.5f}, {-120, 170}, {90, 380}, key);
   auto* slider = gear->addComponent<Slider>();
   slider->direction = Slider::Direction::TopToBottom;
+  GameObject* handle = panel(w, "Handle", gear, {0.5f, 1}, {0, 0}, {110, 60}, {0.95f, 0.95f, 0.95f, 0.85f});
+  handle->getComponent<Image>()->raycastTarget = false;
+  slider->handleRect = handle->getComponent<RectTransform>();
   auto* selector = gear->addComponent<GearSelector>();
   selector->slider = slider;
-  selector->driveIndicator = panel(w, "DriveIndicator", drive, {1, 0.5f}, {-230, 230}, {80, 80}, pressed, "D");
-  selector->neutralIndicator = panel(w, "NeutralIndicator", drive, {1, 0.5f}, {-230, 80}, {80, 80}, pressed, "N");
-  selector->reverseIndicator = panel(w, "ReverseIndicator", drive, {1, 0.5f}, {-230, -70}, {80, 80}, pressed, "R");
+  selector->driveIndicator = panel(w, "DriveIndicator", drive, {1, 0.5f}, {-230, 320}, {80, 80}, pressed, "D");
+  selector->neutralIndicator = panel(w, "NeutralIndicator", drive, {1, 0.5f}, {-230, 170}, {80, 80}, pressed, "N");
+  selector->reverseIndicator = panel(w, "ReverseIndicator", drive, {1, 0.5f}, {-230, 20}, {80, 80}, pressed, "R");
   selector->neutralIndicator->setActive(false);
   selector->reverseIndicator->setActive(false);
   controls->gearSelector = selector;

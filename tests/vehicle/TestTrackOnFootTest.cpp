@@ -31,10 +31,10 @@ TEST_F(TestTrackOnFootTest, WalkToTheTractorGetInDriveAndGetOut) {
   EXPECT_FALSE(enter->activeSelf());
   EXPECT_FALSE(w().find("DriveCanvas")->activeSelf());
 
-  // Sideways towards the tractor until the prompt shows.
-  input().keyDown("d");
+  // Straight on towards the tractor until the prompt shows.
+  input().keyDown("w");
   for (int i = 0; i < 180 && !enter->activeSelf(); ++i) frames(1);
-  input().keyUp("d");
+  input().keyUp("w");
   ASSERT_TRUE(enter->activeSelf()) << "the entry volume offers the way in";
 
   click("FPCanvas/EnterButton");
