@@ -46,6 +46,8 @@ struct NavTest : WorldTest {
 
 TEST_F(NavTest, ReachesItsDestinationAndBrakesToAStop) {
   NavAgent* a = makeAgent({0, 0, 0});
+  EXPECT_FALSE(a->setDestination({0, 0, NAN}));
+  EXPECT_FALSE(a->pathPending());
   EXPECT_TRUE(a->setDestination({0, 0, 10}));
   EXPECT_TRUE(a->pathPending());
   frames(1);

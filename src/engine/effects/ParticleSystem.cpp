@@ -171,7 +171,7 @@ void ParticleSystem::simulate(float dt) {
     } else if (s.looping && s.duration > 0 && cycleTime_ >= s.duration) {
       cycleTime_ = std::fmod(cycleTime_, s.duration);
     }
-    emitDebt_ += s.emissionRate * emitTime;
+    emitDebt_ += std::max(0.0f, s.emissionRate) * emitTime;
     int due = static_cast<int>(emitDebt_);
     emitDebt_ -= static_cast<float>(due);
     int room = std::max(0, s.maxParticles - static_cast<int>(particles_.size()));

@@ -16,7 +16,8 @@ Vec2 flat(const Vec3& v) { return {v.x, v.z}; }
 }  // namespace
 
 bool NavAgent::setDestination(const Vec3& target) {
-  if (!isActiveAndEnabled()) return false;
+  if (!isActiveAndEnabled() || !std::isfinite(target.x) || !std::isfinite(target.y) || !std::isfinite(target.z))
+    return false;
   destination_ = target;
   pending_ = true;
   return true;

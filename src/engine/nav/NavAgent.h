@@ -35,7 +35,7 @@ class NavAgent : public Component {
   // physics world, or with no ground there, the agent keeps its height.
   std::function<std::optional<float>(const Vec3&)> groundHeight;
 
-  // False when the agent is not active (nothing is asked).
+  // False when the agent is not active or the point is not finite (nothing is asked).
   bool setDestination(const Vec3& target);
   const Vec3& destination() const { return destination_; }
   void resetPath();
