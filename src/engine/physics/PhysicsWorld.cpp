@@ -158,7 +158,6 @@ struct PhysicsWorld::Impl {
   std::vector<StepHook*> hooks;
   std::uint32_t nextId = 1;
   bool ownersDirty = true;
-  bool bodiesSorted = false;
   std::int64_t step = 0;
 
   std::unordered_map<std::uint64_t, TriggerPair> triggerPairs;
@@ -217,7 +216,6 @@ struct PhysicsWorld::Impl {
     bodyByObject[&b.gameObject()] = r.get();
     bodies.push_back(std::move(r));
     ownersDirty = true;
-    bodiesSorted = false;
   }
 
   void removeObject(ColliderRec& r) {
@@ -712,10 +710,10 @@ struct PhysicsWorld::Impl {
   }
 
   void writeBack() {
-    if (!bodiesSorted || true) {
-      for (auto& b : bodies) b->depth = depthOf(b->rb->gameObject());
-      std::stable_sort(bodies.begin(), bodies.end(), [](auto& x, auto& y) { return x->depth < y->depth; });
-    }
+    // Parents first: a child's local pose is computed against its parent's new pose. Depths
+    // change when objects are re-parented, so they are taken afresh (a handful of bodies).
+    for (auto& b : bodies) b->depth = depthOf(b->rb->gameObject());
+    std::stable_sort(bodies.begin(), bodies.end(), [](auto& x, auto& y) { return x->depth < y->depth; });
     for (auto& up : bodies) {
       BodyRec& b = *up;
       if (!b.inWorld || b.kinematicInWorld) continue;
