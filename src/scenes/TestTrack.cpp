@@ -79,29 +79,17 @@ void buildTerrain(World& w, const MaterialRef& mat) {
   land->addComponent<MeshRenderer>(mesh, mat, true);
 }
 
-void buildGate(World& w, const MaterialRef& post, const MaterialRef& arm) {
+void buildTrackGate(World& w) {
   GameObject* gate = volume(w, "Gate", "Gate", track::kGatePosition, {7, 3, 2});
-  GameObject* pillar = w.createObject("Post", gate);
-  pillar->transform().localPosition = {-3.2f, 0.6f, 0};
-  pillar->addComponent<MeshRenderer>(Mesh::box({0.4f, 1.2f, 0.4f}), post);
-  pillar->addComponent<BoxCollider>()->setSize({0.4f, 1.2f, 0.4f});
-  // The arm pivots at the post and swings up while "GateOpen" is true.
-  GameObject* pivot = w.createObject("Arm", gate);
-  pivot->transform().localPosition = {-3.0f, 1.1f, 0};
-  GameObject* bar = w.createObject("Bar", pivot);
-  bar->transform().localPosition = {3.0f, 0, 0};
-  bar->addComponent<MeshRenderer>(Mesh::box({6, 0.15f, 0.15f}), arm);
+  GateModel model = buildGate(w, "GateModel", 6, gate);
+  model.root->transform().localPosition = {0, -track::kGatePosition.y, 0};
+  GameObject* post = w.createObject("PostCollider", model.root);
+  post->transform().localPosition = {-3, 0.65f, 0};
+  post->addComponent<BoxCollider>()->setSize({0.35f, 1.3f, 0.35f});
+  // The arm swings up about its hinge while "GateOpen" is true.
   auto* anim = gate->addComponent<Animator>();
   anim->addBool("GateOpen", false);
-  Motion open;
-  open.name = "GateArmOpen";
-  open.parameter = "GateOpen";
-  open.part = pivot;
-  open.restPosition = pivot->transform().localPosition;
-  open.endPosition = open.restPosition;
-  open.endEuler = {0, 0, 80};
-  open.seconds = 1.2f;
-  anim->addMotion(open);
+  anim->addSwing("GateArmOpen", "GateOpen", *model.arm, {0, 0, 85}, 1.2f);
 }
 
 }  // namespace
@@ -109,7 +97,6 @@ void buildGate(World& w, const MaterialRef& post, const MaterialRef& arm) {
 void buildTestTrack(World& w) {
   auto grass = makeMaterial("Grass", {0.32f, 0.55f, 0.25f, 1});
   auto road = makeMaterial("Road", {0.35f, 0.35f, 0.37f, 1});
-  auto stripe = makeMaterial("Stripe", {0.95f, 0.85f, 0.2f, 1}, nullptr, ShaderKind::Unlit);
   auto zoneMat = makeMaterial("Zone", {0.2f, 0.9f, 0.3f, 0.35f}, nullptr, ShaderKind::Transparent);
   auto bayMat = makeMaterial("Bay", {0.2f, 0.5f, 1.0f, 0.35f}, nullptr, ShaderKind::Transparent);
 
@@ -137,15 +124,15 @@ void buildTestTrack(World& w) {
 
   TrailerDef trailer;
   trailer.position = track::kTrailerPosition;
-  buildTrailer(w, trailer);
+  buildTowedTrailer(w, trailer);
 
   TractorDef tractor;
   tractor.position = track::kTractorStart;
   tractor.heading = track::kTractorStartHeading;
-  GameObject* t = buildTractor(w, tractor);
+  GameObject* t = buildDrivableTractor(w, tractor);
   if (t) addTestTrackActors(w, *t);
 
-  buildGate(w, stripe, stripe);
+  buildTrackGate(w);
   GameObject* bay = volume(w, "ParkingBay", "Parking", track::kParkingCenter + Vec3(0, track::plateauHeight() + 1.5f, 0), {9, 3, 6});
   GameObject* bayLook = w.createObject("Marking", bay);
   bayLook->transform().localPosition = {0, -1.48f, 0};

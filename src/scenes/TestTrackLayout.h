@@ -2,17 +2,18 @@
 // Where things stand on the test track, world metres (+Z forward, +X right, +Y up). Shared by the
 // recipe and the tests that drive it.
 #include "engine/core/Math.h"
+#include "scenes/Vehicles.h"
 
 #include <cmath>
 
 namespace scenes::track {
 
 inline constexpr float kGroundSize = 300;
-// The trailer faces +Z with its hitch eye 1.9 + 1.5 m ahead of its pivot.
+// The trailer (a flatbed) faces +Z with its drawbar eye ahead of its pivot.
 inline const hf::Vec3 kTrailerPosition{0, 0, -30};
-inline constexpr float kTrailerEyeZ = -30 + 1.9f + 1.5f;
-// The hitch zone: the tractor's pivot, 1.68 m ahead of its hitch point, lands in its middle.
-inline constexpr float kTractorHitchOffset = 1.68f;
+inline const float kTrailerEyeZ = kTrailerPosition.z + trailerEyeOffset(TrailerKind::Flatbed);
+// The hitch zone: the pivot of the tractor (style 0), its tow ball on the eye, lands in its middle.
+inline const float kTractorHitchOffset = tractorHitchOffset(0);
 inline const hf::Vec3 kHitchZoneCenter{0, 1, kTrailerEyeZ + kTractorHitchOffset + 0.05f};
 inline const hf::Vec3 kHitchZoneSize{3, 2, 4};
 // The tractor starts ahead of the zone, off to one side and turned a little.

@@ -25,26 +25,10 @@ namespace {
 bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool positive(const Vec3& v) { return finite(v) && v.x > 0 && v.y > 0 && v.z > 0; }
 
-GameObject* part(World& w, GameObject* parent, const char* name, Vec3 pos, MeshRef mesh, MaterialRef mat) {
-  GameObject* o = w.createObject(name, parent);
-  o->transform().localPosition = pos;
-  if (mesh) o->addComponent<MeshRenderer>(std::move(mesh), std::move(mat));
-  return o;
-}
-
 BoxCollider* solidBox(GameObject* o, Vec3 size) {
   auto* c = o->addComponent<BoxCollider>();
   c->setSize(size);
   return c;
-}
-
-// A wheel lying on its side: a cylinder whose axis is X.
-GameObject* wheel(World& w, GameObject* parent, const char* name, Vec3 pos, float radius, float width,
-                  const MaterialRef& mat) {
-  GameObject* holder = part(w, parent, name, pos, nullptr, nullptr);
-  GameObject* tyre = part(w, holder, "Tyre", {0, 0, 0}, Mesh::cylinder(radius, width, 18), mat);
-  tyre->transform().localRotation = angleAxis(90, kForward);
-  return holder;
 }
 
 hf::AudioClipPtr engineClip() {
@@ -58,63 +42,80 @@ hf::AudioClipPtr engineClip() {
 
 }  // namespace
 
-GameObject* buildTractor(World& w, const TractorDef& d) {
+namespace {
+// The garage models' measures (scenes/Models.cpp): tractor length and wheel radii by style, the
+// trailer's length, bed height and drawbar.
+struct TractorShape {
+  float length, rearRadius, frontRadius;
+};
+constexpr TractorShape kTractorShapes[3] = {{3.8f, 0.78f, 0.46f}, {4.2f, 0.85f, 0.5f}, {4.6f, 0.92f, 0.56f}};
+float trailerLength(TrailerKind k) { return k == TrailerKind::Tanker ? 5.0f : 5.5f; }
+constexpr float kTrailerWidth = 2.2f, kBedY = 1.0f;
+// How high each load stands above the bed, metres.
+float loadHeight(TrailerKind k) {
+  switch (k) {
+    case TrailerKind::Flatbed: return 0.1f;
+    case TrailerKind::HayBales: return 1.2f;
+    case TrailerKind::Tipper: return 1.0f;
+    case TrailerKind::Tanker: return 2.0f;
+    case TrailerKind::Logs: return 0.95f;
+  }
+  return 0.1f;
+}
+}  // namespace
+
+float tractorHitchOffset(int style) { return kTractorShapes[std::clamp(style, 0, 2)].length * 0.5f + 0.4f; }
+float trailerEyeOffset(TrailerKind kind) { return trailerLength(kind) * 0.5f + 1.7f; }
+
+GameObject* buildDrivableTractor(World& w, const TractorDef& d) {
   const bool ok = finite(d.position) && std::isfinite(d.heading) && d.mass > 0 && std::isfinite(d.mass) &&
-                  positive(d.bodySize) && d.frontWheelRadius > 0 && d.rearWheelRadius > 0 && d.track > 0 &&
-                  finite(d.hitchPoint) && positive(d.entryVolume) && std::isfinite(d.clearance);
+                  positive(d.entryVolume) && d.style >= 0 && d.style <= 2;
   if (!ok) {
     log("Tractor '{}': bad definition, not built", d.name);
     return nullptr;
   }
-  auto paint = makeMaterial(d.name + "Paint", d.colour);
-  auto rubber = makeMaterial("Tyre", {0.08f, 0.08f, 0.08f, 1});
-  auto glass = makeMaterial("Glass", {0.55f, 0.7f, 0.8f, 1});
-
-  GameObject* root = w.createObject(d.name);
+  const TractorShape& s = kTractorShapes[d.style];
+  VehicleModel model = buildTractor(w, d.name, d.style);
+  GameObject* root = model.root;
   root->setTag("Player");
   root->transform().localPosition = d.position;
   root->transform().localRotation = angleAxis(d.heading, kUp);
   auto* rb = root->addComponent<RigidBody>();
   rb->setMass(d.mass);
-  // Low and a little to the rear, over the big wheels: steady on slopes.
-  rb->setCenterOfMass({0, d.clearance + 0.1f, -0.2f});
+  // Low and towards the big rear wheels: steady on slopes.
+  rb->setCenterOfMass({0, s.frontRadius + 0.35f, -0.25f});
   rb->setAngularDrag(1.0f);
   auto* entry = root->addComponent<BoxCollider>();
   entry->setTrigger(true);
   entry->setSize(d.entryVolume);
   entry->setCenter({0, d.entryVolume.y * 0.5f, 0});
 
-  const float bodyY = d.clearance + d.bodySize.y * 0.5f;
-  solidBox(part(w, root, "Body", {0, bodyY, 0}, Mesh::box(d.bodySize), paint), d.bodySize);
-  const Vec3 cab{d.bodySize.x * 0.8f, 1.2f, d.bodySize.z * 0.38f};
-  solidBox(part(w, root, "Cab", {0, d.clearance + d.bodySize.y + cab.y * 0.5f, -d.bodySize.z * 0.18f},
-                Mesh::box(cab), glass),
-           cab);
-  part(w, root, "Exhaust", {0.45f, d.clearance + d.bodySize.y + 0.5f, d.bodySize.z * 0.35f},
-       Mesh::cylinder(0.06f, 1.0f, 8), rubber);
+  // Solid parts: the chassis and bonnet, and the cab over the rear axle.
+  const float L = s.length;
+  const float chassisBottom = s.frontRadius - 0.15f, chassisTop = s.frontRadius + 1.1f;
+  GameObject* chassis = w.createObject("ChassisCollider", root);
+  chassis->transform().localPosition = {0, (chassisBottom + chassisTop) * 0.5f, 0};
+  solidBox(chassis, {1.1f, chassisTop - chassisBottom, L * 0.9f});
+  const float rearZ = -L * 0.5f + s.rearRadius * 0.9f, cabZ = rearZ + 0.2f;
+  const float cabBottom = s.rearRadius + 0.1f, cabTop = s.rearRadius + 2.0f;
+  GameObject* cab = w.createObject("CabCollider", root);
+  cab->transform().localPosition = {0, (cabBottom + cabTop) * 0.5f, cabZ};
+  solidBox(cab, {1.7f, cabTop - cabBottom, 1.6f});
 
   auto* vc = root->addComponent<VehicleController>();
-  const float hx = d.track * 0.5f;
-  struct W {
-    const char* name;
-    float x, z, r;
-    bool front;
-  };
-  for (W wd : {W{"WheelFL", -hx, d.frontAxle, d.frontWheelRadius, true}, W{"WheelFR", hx, d.frontAxle, d.frontWheelRadius, true},
-               W{"WheelRL", -hx, d.rearAxle, d.rearWheelRadius, false}, W{"WheelRR", hx, d.rearAxle, d.rearWheelRadius, false}}) {
-    GameObject* vis = wheel(w, root, wd.name, {wd.x, wd.r, wd.z}, wd.r, wd.front ? 0.3f : 0.45f, rubber);
+  for (int i = 0; i < 4; ++i) {
     VehicleWheel vw;
-    vw.position = {wd.x, wd.r, wd.z};
-    vw.radius = wd.r;
-    vw.steers = wd.front;
-    vw.drives = !wd.front;
-    vw.handbrake = !wd.front;
-    vw.visual = vis;
+    vw.position = model.wheels[std::size_t(i)]->transform().localPosition;
+    vw.radius = model.wheelRadius[std::size_t(i)];
+    vw.steers = i < 2;
+    vw.drives = i >= 2;
+    vw.handbrake = i >= 2;
+    vw.visual = model.wheels[std::size_t(i)];
     vc->addWheel(vw);
   }
 
   GameObject* probe = w.createObject("TrailerProbe", root);
-  probe->transform().localPosition = d.hitchPoint;
+  probe->transform().localPosition = model.hitchPoint->transform().localPosition;
 
   GameObject* sounds = w.createObject("All Audio Sources", root);
   GameObject* engine = w.createObject("EngineSound", sounds);
@@ -126,7 +127,7 @@ GameObject* buildTractor(World& w, const TractorDef& d) {
   vc->setEngineSound(src);
 
   GameObject* driver = w.createObject("DriverCamera", root);
-  driver->transform().localPosition = {0, d.clearance + d.bodySize.y + 0.9f, -d.bodySize.z * 0.15f};
+  driver->transform().setPosition(model.driverSeat->transform().position());
   driver->addComponent<Camera>()->fieldOfView = 65;
   driver->setActive(false);
   GameObject* top = w.createObject("TopCamera", root);
@@ -137,37 +138,36 @@ GameObject* buildTractor(World& w, const TractorDef& d) {
   return root;
 }
 
-GameObject* buildTrailer(World& w, const TrailerDef& d) {
-  const bool ok = finite(d.position) && std::isfinite(d.heading) && d.mass > 0 && std::isfinite(d.mass) &&
-                  positive(d.deckSize) && d.deckHeight > 0 && d.drawbarLength > 0 && d.wheelRadius > 0 &&
-                  std::isfinite(d.axle);
+GameObject* buildTowedTrailer(World& w, const TrailerDef& d) {
+  const bool ok = finite(d.position) && std::isfinite(d.heading) && d.mass > 0 && std::isfinite(d.mass);
   if (!ok) {
     log("Trailer '{}': bad definition, not built", d.name);
     return nullptr;
   }
-  auto paint = makeMaterial(d.name + "Paint", d.colour);
-  auto steel = makeMaterial("Steel", {0.35f, 0.35f, 0.38f, 1});
-  auto rubber = makeMaterial("Tyre", {0.08f, 0.08f, 0.08f, 1});
-
-  GameObject* root = w.createObject(d.name);
+  VehicleModel model = buildTrailer(w, d.name, d.kind);
+  GameObject* root = model.root;
   root->transform().localPosition = d.position;
   root->transform().localRotation = angleAxis(d.heading, kUp);
+  const float L = trailerLength(d.kind);
   auto* rb = root->addComponent<RigidBody>();
   rb->setMass(d.mass);
-  rb->setCenterOfMass({0, d.deckHeight + 0.2f, d.axle});
+  rb->setCenterOfMass({0, kBedY, 0});
   rb->setAngularDrag(0.5f);
   // Held in place until it is hitched.
   rb->setConstraints(RigidBody::FreezeAll);
 
-  const float deckY = d.deckHeight + d.deckSize.y * 0.5f;
-  solidBox(part(w, root, "Deck", {0, deckY, 0}, Mesh::box(d.deckSize), paint), d.deckSize);
-  // The drawbar: from the deck's front to the hitch eye, at the tractor's hitch height.
-  const float barY = d.deckHeight - 0.1f;
-  const float barZ = d.deckSize.z * 0.5f + d.drawbarLength * 0.5f;
-  GameObject* hitch = part(w, root, "Hitch", {0, barY, barZ}, Mesh::box({0.6f, 0.15f, d.drawbarLength}), steel);
+  // The bed with its load, from the bed's underside up.
+  const float h = 0.2f + loadHeight(d.kind);
+  GameObject* deck = w.createObject("DeckCollider", root);
+  deck->transform().localPosition = {0, kBedY - 0.1f + h * 0.5f, 0};
+  solidBox(deck, {kTrailerWidth, h, L});
+  // The drawbar, from the bed's front to the eye, deep enough for tow balls of every height.
+  const float eyeZ = trailerEyeOffset(d.kind);
+  GameObject* hitch = w.createObject("Hitch", root);
   hitch->setTag("Trailer");
-  solidBox(hitch, {0.6f, 0.4f, d.drawbarLength});
-  const Vec3 eye{0, barY, d.deckSize.z * 0.5f + d.drawbarLength};
+  hitch->transform().localPosition = {0, 0.65f, (L * 0.5f + eyeZ) * 0.5f};
+  solidBox(hitch, {0.6f, 0.4f, eyeZ - L * 0.5f});
+  const Vec3 eye{0, 0.6f, eyeZ};
 
   auto* joint = root->addComponent<ConfigurableJoint>();
   joint->setAnchor(eye);
@@ -180,20 +180,23 @@ GameObject* buildTrailer(World& w, const TrailerDef& d) {
   joint->setAngularYLimit(80);
   joint->setAngularZLimit(20);
 
-  GameObject* wheels = w.createObject("WheelColliders", root);
+  GameObject* markers = w.createObject("WheelColliders", root);
   auto* tw = root->addComponent<TrailerWheels>();
-  const float hx = d.deckSize.x * 0.5f + 0.15f;
-  for (auto [name, x] : {std::pair{"WheelL", -hx}, std::pair{"WheelR", hx}}) {
-    GameObject* m = wheel(w, wheels, name, {x, d.wheelRadius, d.axle}, d.wheelRadius, 0.3f, rubber);
-    tw->addWheel({m, d.wheelRadius});
+  for (std::size_t i = 0; i < model.wheels.size(); ++i) {
+    GameObject* m = w.createObject(model.wheels[i]->name(), markers);
+    m->transform().localPosition = model.wheels[i]->transform().localPosition;
+    tw->addWheel({m, model.wheelRadius[i], model.wheels[i]});
   }
-  wheels->setActive(false);
+  markers->setActive(false);
   tw->setEnabled(false);
 
-  GameObject* pick = part(w, root, "PickPoint", eye + Vec3(0, 0.6f, 0), Mesh::sphere(0.15f, 10, 8),
-                          makeMaterial("PickMarker", {1, 0.85f, 0.1f, 1}, nullptr, ShaderKind::Unlit));
-  (void)pick;
-  GameObject* chain = part(w, root, "TractorChain", eye + Vec3(0, 0.05f, 0.15f), Mesh::box({0.05f, 0.05f, 0.4f}), steel);
+  GameObject* pick = w.createObject("PickPoint", root);
+  pick->transform().localPosition = eye + Vec3(0, 0.6f, 0);
+  pick->addComponent<MeshRenderer>(Mesh::sphere(0.15f, 10, 8),
+                                   makeMaterial("PickMarker", {1, 0.85f, 0.1f, 1}, nullptr, ShaderKind::Unlit));
+  GameObject* chain = w.createObject("TractorChain", root);
+  chain->transform().localPosition = eye + Vec3(0, 0.05f, 0.15f);
+  chain->addComponent<MeshRenderer>(Mesh::box({0.05f, 0.05f, 0.4f}), paint("Chain", {0.35f, 0.35f, 0.38f, 1}));
   chain->setActive(false);
   return root;
 }

@@ -25,7 +25,7 @@ class TowingTest : public TrackTest {
     scenes::hitchTrailer(*trailer, *tractor);
     advance(2.0);
     joint->setAutoConfigureConnectedAnchor(false);
-    joint->setConnectedAnchor(scenes::TractorDef{}.hitchPoint);
+    joint->setConnectedAnchor(w().find("Tractor/TrailerProbe")->transform().localPosition);
     auto* rb = trailer->getComponent<RigidBody>();
     rb->setVelocity(Vec3(0));
     rb->setAngularVelocity(Vec3(0));
@@ -35,11 +35,16 @@ class TowingTest : public TrackTest {
 };
 
 TEST_F(TowingTest, HitchingMakesTheTrailerAChildOnItsOwnWheelsJointedToTheTractor) {
+  // Before: held by its constraints, no wheels under it.
+  EXPECT_EQ(trailer->getComponent<TrailerWheels>()->groundedWheels(), 0);
+  EXPECT_EQ(trailer->getComponent<RigidBody>()->constraints(), RigidBody::FreezeAll);
   hitch();
   EXPECT_EQ(trailer->parent(), tractor);
   EXPECT_TRUE(joint->isConnected());
   EXPECT_EQ(trailer->getComponent<RigidBody>()->constraints(), RigidBody::None);
-  EXPECT_EQ(trailer->getComponent<TrailerWheels>()->groundedWheels(), 2);
+  auto* wheels = trailer->getComponent<TrailerWheels>();
+  EXPECT_EQ(wheels->wheelCount(), 4);
+  EXPECT_EQ(wheels->groundedWheels(), 4);
   frames(30);
   // The anchor fix pulled the eye onto the tractor's hitch point.
   EXPECT_LT(glm::distance(joint->worldAnchor(), joint->worldConnectedAnchor()), 0.05f);
@@ -49,8 +54,8 @@ TEST_F(TowingTest, TowedThroughTheBendAndUpTheSlopeFor60sTheTrailerHolds) {
   hitch();
   vc->startEngine();
   float worstGap = 0, lowest = 1e9f, farthest = 0;
-  GameObject* trailerDeck = trailer->findChild("Deck");
-  GameObject* tractorBody = tractor->findChild("Body");
+  GameObject* trailerDeck = trailer->findChild("DeckCollider");
+  GameObject* tractorBody = tractor->findChild("ChassisCollider");
   bool allFinite = true;
   const float plateau = scenes::track::plateauHeight();
   drive(60.0, [&](VehicleController& v) {
@@ -100,6 +105,19 @@ TEST_F(TowingTest, TimeScaleZeroFreezesTractorAndTrailerMidTow) {
   w().time().timeScale = 1;
   drive(1.0, [&](VehicleController& v) { return followRoad(v); });
   EXPECT_GT(glm::distance(pos(), a), 2.0f);
+}
+
+TEST_F(TowingTest, DefinitionsWithBadValuesBuildNothing) {
+  scenes::TractorDef t;
+  t.mass = -5;
+  EXPECT_EQ(scenes::buildDrivableTractor(w(), t), nullptr);
+  t = {};
+  t.position.x = std::nanf("");
+  EXPECT_EQ(scenes::buildDrivableTractor(w(), t), nullptr);
+  scenes::TrailerDef d;
+  d.mass = 0;
+  EXPECT_EQ(scenes::buildTowedTrailer(w(), d), nullptr);
+  EXPECT_EQ(Log::count("bad definition"), 3);
 }
 
 }  // namespace

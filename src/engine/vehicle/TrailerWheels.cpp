@@ -78,7 +78,7 @@ struct TrailerWheels::Sim : bullet::StepHook {
     btRaycastVehicle& v = *wheels.vehicle;
     TrailerWheels& o = owner;
     for (std::size_t i = 0; i < o.wheels_.size(); ++i) {
-      GameObject* m = o.wheels_[i].marker.get();
+      GameObject* m = o.wheels_[i].visual.get();
       if (!m || indexOf[i] < 0) continue;
       v.updateWheelTransform(indexOf[i], false);
       const btWheelInfo& wi = v.getWheelInfo(indexOf[i]);

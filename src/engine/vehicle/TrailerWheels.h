@@ -12,8 +12,9 @@
 namespace hf {
 
 struct TrailerWheel {
-  Ref<GameObject> marker;  // wheel centre at rest; also turned to show the spin
+  Ref<GameObject> marker;  // wheel centre at rest; its object switched off takes the wheel off
   float radius = 0.4f;     // metres
+  Ref<GameObject> visual;  // optional: moved and turned to show the suspension and the spin
 };
 
 class TrailerWheels : public Component {
@@ -28,7 +29,7 @@ class TrailerWheels : public Component {
   float frictionSlip = 1.4f;
   float rollingResistance = 150;       // N for the whole trailer
 
-  // Marker objects should be children of the trailer's body object and carry no collider.
+  // Markers and visuals should be below the trailer's body object and carry no collider.
   void addWheel(const TrailerWheel& w);
   int wheelCount() const { return int(wheels_.size()); }
   // Wheels on the ground after the last step.
