@@ -213,8 +213,9 @@ out vec4 fragColor;
 void main() {
   vec3 d = normalize(vDir);
   vec3 c;
-  if (d.y >= 0.0) c = mix(uHorizon.rgb, uTop.rgb, pow(d.y, 0.6));
-  else c = mix(uHorizon.rgb, uGround.rgb, pow(-d.y, 0.4));
+  // Both halves leave the horizon colour smoothly, so there is no seam where they meet.
+  if (d.y >= 0.0) c = mix(uHorizon.rgb, uTop.rgb, 1.0 - exp(-d.y * 3.0));
+  else c = mix(uHorizon.rgb, uGround.rgb, 1.0 - exp(d.y * 6.0));
   float a = acos(clamp(dot(d, uToSun), -1.0, 1.0));
   if (uSun.a > 0.0 && uSunSize > 0.0) {
     float disc = 1.0 - smoothstep(uSunSize * 0.85, uSunSize, a);
