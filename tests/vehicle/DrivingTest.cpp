@@ -1,5 +1,6 @@
 // Driving the tractor by its controls: engine, gears, throttle, brake, steering, enabling.
 #include "TrackFixture.h"
+#include "engine/audio/AudioSource.h"
 
 namespace hf::test {
 namespace {
@@ -30,6 +31,8 @@ TEST_F(DrivingTest, ThrottleDrivesForwardUpToTheTopSpeedAndSteeringRightTurnsRig
   EXPECT_LT(vc->speed(), vc->tuning.maxForwardSpeed + 1);
   EXPECT_GT(vc->speed(), vc->tuning.maxForwardSpeed * 0.8f);
   EXPECT_FLOAT_EQ(vc->throttleInput(), 1.0f);
+  // The engine note has risen with the engine speed.
+  EXPECT_GT(tractor->findChild("All Audio Sources/EngineSound")->getComponent<AudioSource>()->pitch(), 1.5f);
   const float before = heading(*tractor);
   drive(1.5, [](VehicleController& v) {
     v.controls.throttle = 0.5f;
@@ -152,6 +155,27 @@ TEST_F(DrivingTest, TheTractorClimbsTheSlopeToThePlateau) {
   });
   EXPECT_LT(t, 60.0);
   EXPECT_NEAR(pos().y, plateau, 0.3f);
+}
+
+// The same input, frame by frame, gives the same drive: a recorded run replays exactly.
+TEST(DrivingReplayTest, TheSameInputEndsInTheSameState) {
+  auto run = [] {
+    Log::setStderr(false);
+    World world;
+    world.build([&] { scenes::buildTestTrack(world); });
+    auto* vc = world.find("Tractor")->getComponent<VehicleController>();
+    vc->startEngine();
+    for (int f = 0; f < 600; ++f) {
+      vc->controls = {std::sin(f * 0.02f), f < 400 ? 1.0f : 0.0f, f < 400 ? 0.0f : 0.5f, false};
+      world.step(1.0 / 60.0);
+    }
+    const Transform& t = world.find("Tractor")->transform();
+    return std::pair{t.position(), t.rotation()};
+  };
+  const auto a = run(), b = run();
+  EXPECT_EQ(a.first, b.first);
+  EXPECT_EQ(a.second, b.second);
+  EXPECT_GT(glm::length(a.first - scenes::track::kTractorStart), 10.0f);
 }
 
 }  // namespace

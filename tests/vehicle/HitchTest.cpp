@@ -51,6 +51,7 @@ bool reverseInto(VehicleController& v, const GameObject& tractor, const GameObje
 
 struct Start {
   float x, z, heading;  // metres, degrees
+  bool buttons;         // steer and throttle all or nothing, as with the on-screen touch buttons
 };
 class ScriptedReverse : public HitchTest, public ::testing::WithParamInterface<Start> {};
 
@@ -67,6 +68,12 @@ TEST_P(ScriptedReverse, StopsAlignedWithTheProbeOnTheTrailer) {
   std::string hitTag;
   const double t = drive(60.0, [&](VehicleController& v) {
     reverseInto(v, *tractor, *zone, scenes::track::kTrailerEyeZ);
+    if (s.buttons) {
+      // A thumb on the buttons: a press or nothing.
+      v.controls.steer = v.controls.steer > 0.25f ? 1.0f : v.controls.steer < -0.25f ? -1.0f : 0.0f;
+      v.controls.throttle = v.controls.throttle > 0.2f ? 1.0f : 0.0f;
+      v.controls.brake = v.controls.brake > 0 ? 1.0f : 0.0f;
+    }
     aligned = inZoneAndAligned();
     if (aligned) {
       if (auto hit = probeRay()) {
@@ -98,8 +105,9 @@ TEST_P(ScriptedReverse, StopsAlignedWithTheProbeOnTheTrailer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FromSeveralStarts, ScriptedReverse,
-                         ::testing::Values(Start{1.2f, -12, 6}, Start{-1.5f, -10, -10}, Start{0, -16, 0},
-                                           Start{2.5f, -8, 15}));
+                         ::testing::Values(Start{1.2f, -12, 6, false}, Start{-1.5f, -10, -10, false},
+                                           Start{0, -16, 0, false}, Start{2.5f, -8, 15, false},
+                                           Start{1.2f, -12, 6, true}, Start{-1.5f, -10, -10, true}));
 
 TEST_F(HitchTest, TheProbeFindsNothingWhileTheTrailerIsFartherThanItsRay) {
   vc->semiAutomaticGear = true;
