@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/effects/ParticleSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
@@ -63,6 +64,8 @@ struct SeatSwitch : Component {
   void getIn() {
     if (!tractor) return;
     if (auto* vc = tractor->getComponent<VehicleController>(); vc && !vc->engineRunning()) vc->startEngine();
+    if (GameObject* smoke = tractor->findChild("ExhaustSmoke"))
+      if (auto* ps = smoke->getComponent<ParticleSystem>()) ps->play();
     driveCanvas->setActive(true);
     fpCanvas->setActive(false);
     walker->setActive(false);

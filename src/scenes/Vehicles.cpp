@@ -5,6 +5,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/effects/ParticleSystem.h"
+#include "engine/nav/NavObstacle.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/physics/RigidBody.h"
@@ -101,6 +103,17 @@ GameObject* buildDrivableTractor(World& w, const TractorDef& d) {
   GameObject* cab = w.createObject("CabCollider", root);
   cab->transform().localPosition = {0, (cabBottom + cabTop) * 0.5f, cabZ};
   solidBox(cab, {1.7f, cabTop - cabBottom, 1.6f});
+
+  // Smoke from the top of the pipe, started and stopped with the engine by the game.
+  GameObject* smoke = w.createObject("ExhaustSmoke", root);
+  if (model.exhaust) smoke->transform().setPosition(model.exhaust->transform().position());
+  ParticleSettings puff = ParticleSettings::exhaustSmoke();
+  puff.playOnAwake = false;
+  smoke->addComponent<ParticleSystem>(puff);
+  // Walkers and other navigation agents keep clear of the tractor while this is enabled.
+  auto* keepClear = root->addComponent<NavObstacle>();
+  keepClear->size = model.size + Vec3(0.4f, 0, 0.4f);
+  keepClear->center = {0, model.size.y * 0.5f, 0};
 
   auto* vc = root->addComponent<VehicleController>();
   for (int i = 0; i < 4; ++i) {

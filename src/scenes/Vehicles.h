@@ -37,10 +37,11 @@ struct TrailerDef {
 float tractorHitchOffset(int style);
 float trailerEyeOffset(TrailerKind kind);
 
-// Tractor: the model's root (tag "Player", RigidBody, the entry trigger box, VehicleController)
-// with solid "ChassisCollider" and "CabCollider" children, the model's wheels driven by the
-// controller, "TrailerProbe" at the tow ball facing forward, "All Audio Sources" holding
-// "EngineSound", and the cameras "DriverCamera" and "TopCamera" (inactive).
+// Tractor: the model's root (tag "Player", RigidBody, the entry trigger box, VehicleController,
+// NavObstacle) with solid "ChassisCollider" and "CabCollider" children, the model's wheels driven by
+// the controller, "TrailerProbe" at the tow ball facing forward, "ExhaustSmoke" at the top of the
+// pipe (a particle system, not playing), "All Audio Sources" holding "EngineSound", and the cameras
+// "DriverCamera" and "TopCamera" (inactive).
 hf::GameObject* buildDrivableTractor(hf::World& world, const TractorDef& def);
 
 // Trailer: the model's root (RigidBody held by FreezeAll, a ConfigurableJoint anchored at the

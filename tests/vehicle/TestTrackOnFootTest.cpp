@@ -1,3 +1,4 @@
+#include "engine/effects/ParticleSystem.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/Ui.h"
 #include "engine/vehicle/DrivingControls.h"
@@ -42,6 +43,8 @@ TEST_F(TestTrackOnFootTest, WalkToTheTractorGetInDriveAndGetOut) {
   EXPECT_TRUE(w().find("DriveCanvas")->activeSelf());
   EXPECT_FALSE(w().find("FPCanvas")->activeSelf());
   EXPECT_TRUE(vc->engineRunning());
+  auto* smoke = w().find("Tractor/ExhaustSmoke")->getComponent<ParticleSystem>();
+  EXPECT_TRUE(smoke->isPlaying());
 
   // The keyboard now drives the tractor, and the on-screen gas too.
   Vec3 start = pos();
@@ -49,6 +52,8 @@ TEST_F(TestTrackOnFootTest, WalkToTheTractorGetInDriveAndGetOut) {
   advance(2);
   input().keyUp("w");
   EXPECT_GT(glm::distance(pos(), start), 2.0f);
+  EXPECT_GT(smoke->particleCount(), 0u);
+  EXPECT_LE(smoke->particleCount(), static_cast<std::size_t>(smoke->maxParticles()));
   start = pos();
   GameObject* gas = w().find("DriveCanvas/Gas");
   Vec2 g = Ui::of(w()).screenRect(*gas)->center();
