@@ -46,8 +46,10 @@ TEST(ScriptParse, ABadLineIsReportedWithItsNumberBeforeAnythingRuns) {
       {"click \"Canvas/A", "a quote is not closed"},
       {"drag Canvas/A 10", "expected drag PATH DX DY"},
       {"drag Canvas/A 10 far", "DX and DY must be numbers"},
+      {"drag Canvas/A 1e39 0", "DX and DY must be numbers"},
       {"key space sideways", "down or up"},
       {"slider Canvas/S loud", "VALUE must be a number"},
+      {"slider Canvas/S -1e39", "VALUE must be a number"},
       {"expect-log", "TEXT must not be empty"},
       {"quit now", "found more after it"},
   };
@@ -58,6 +60,15 @@ TEST(ScriptParse, ABadLineIsReportedWithItsNumberBeforeAnythingRuns) {
     EXPECT_NE(error.find("bad.txt:3: "), std::string::npos) << error;
     EXPECT_NE(error.find(c.why), std::string::npos) << c.line << " -> " << error;
   }
+}
+
+TEST(ScriptParse, NumbersAtTheEdgesOfTheirRangeAreAcceptedWithTheirValue) {
+  std::string error;
+  auto s = Script::parse("wait 1e-320\ndrag Canvas/A 1e-45 -3e38\nslider Canvas/S 3.4e38\n", "edge.txt", &error);
+  ASSERT_TRUE(s) << error;
+  EXPECT_GT(numberValue(s->commands[0].args[0]), 0.0);
+  EXPECT_DOUBLE_EQ(numberValue(s->commands[1].args[2]), -3e38);
+  EXPECT_DOUBLE_EQ(numberValue(s->commands[2].args[1]), 3.4e38);
 }
 
 TEST(ScriptParse, AMissingFileIsAnError) {

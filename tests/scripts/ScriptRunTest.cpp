@@ -191,6 +191,13 @@ TEST_F(ScriptRunTest, DragMovesThePointerByReferencePixelsOnAnyScreen) {
   EXPECT_EQ(prefs().getInt("Sfx", 1), -20);
 }
 
+TEST_F(ScriptRunTest, TinyAndHugeNumbersRunWithoutHarm) {
+  auto r = runScript(w(), "wait 1e-320\ndrag Canvas/Menu/Look 1e-45 -1e-45\nslider Canvas/Menu/Volume -3e38\n");
+  EXPECT_EQ(r.exitCode, 0) << r.failure;
+  EXPECT_NEAR(looked.x, 0, 1e-3);
+  EXPECT_EQ(volume->value(), -80) << "clamped to the slider's range";
+}
+
 TEST_F(ScriptRunTest, KeysReachTheInput) {
   auto r = runScript(w(), "key Space down\n");
   EXPECT_EQ(r.exitCode, 0);

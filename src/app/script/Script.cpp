@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fmt/format.h>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace app {
@@ -45,10 +46,19 @@ std::string restText(std::string_view rest) {
   return std::string(rest);
 }
 
-bool isNumber(const std::string& s) {
+std::optional<double> toNumber(const std::string& s) {
   double v = 0;
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  return ec == std::errc() && p == s.data() + s.size() && std::isfinite(v);
+  if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+bool isNumber(const std::string& s) { return toNumber(s).has_value(); }
+
+// Pixels and slider values are floats: a number beyond their range is not one.
+bool isFloatNumber(const std::string& s) {
+  auto v = toNumber(s);
+  return v && std::abs(*v) <= std::numeric_limits<float>::max();
 }
 
 struct Form {
@@ -80,12 +90,13 @@ const Form kForms[] = {
 // Why the arguments do not fit the command, or empty.
 std::string checkArgs(const ScriptCommand& c) {
   auto number = [&](std::size_t i) { return i < c.args.size() && isNumber(c.args[i]); };
+  auto floatNumber = [&](std::size_t i) { return i < c.args.size() && isFloatNumber(c.args[i]); };
   if (c.verb == "wait" || c.verb == "wait-real") {
-    if (!number(0) || std::stod(c.args[0]) < 0) return "SECONDS must be a number of seconds, 0 or more";
+    if (!number(0) || numberValue(c.args[0]) < 0) return "SECONDS must be a number of seconds, 0 or more";
   } else if (c.verb == "drag") {
-    if (!number(1) || !number(2)) return "DX and DY must be numbers";
+    if (!floatNumber(1) || !floatNumber(2)) return "DX and DY must be numbers";
   } else if (c.verb == "slider") {
-    if (!number(1)) return "VALUE must be a number";
+    if (!floatNumber(1)) return "VALUE must be a number";
   } else if (c.verb == "key") {
     if (c.args[1] != "down" && c.args[1] != "up") return "the key's state must be down or up";
   } else if (c.verb == "expect-log" && c.args[0].empty()) {
@@ -95,6 +106,8 @@ std::string checkArgs(const ScriptCommand& c) {
 }
 
 }  // namespace
+
+double numberValue(const std::string& word) { return toNumber(word).value_or(0.0); }
 
 std::optional<Script> Script::parse(std::string_view source, std::string name, std::string* error) {
   Script script;

@@ -34,4 +34,7 @@ struct Script {
   static std::optional<Script> load(const std::string& path, std::string* error);
 };
 
+// The value of a number argument that parse() accepted (seconds, pixels, a slider value).
+double numberValue(const std::string& word);
+
 }  // namespace app

@@ -99,7 +99,7 @@ ScriptRunner::Step ScriptRunner::execute(hf::World& world, const ScriptCommand& 
     const bool real = v == "wait-real";
     const double now = real ? t.realtimeSinceStartup : t.time;
     if (phase_ == 0) {
-      deadline_ = now + std::stod(a[0]);
+      deadline_ = now + numberValue(a[0]);
       phase_ = 1;
       if (!real && t.timeScale == 0 && deadline_ > now)
         hf::log("{}:{}: waiting {} game seconds while the game is paused (time scale 0)", script_.name, c.line, a[0]);
@@ -124,7 +124,7 @@ ScriptRunner::Step ScriptRunner::execute(hf::World& world, const ScriptCommand& 
     auto* s = o->getComponent<hf::Slider>();
     if (!s) return fail(c, "expected a slider there, found none");
     if (!s->interactable) return fail(c, "expected an interactable slider, found it not interactable");
-    s->setValue(std::stof(a[1]));
+    s->setValue(static_cast<float>(numberValue(a[1])));
     return Step::Next;
   }
   if (v == "expect-active" || v == "expect-inactive") {
@@ -254,7 +254,8 @@ ScriptRunner::Step ScriptRunner::drag(hf::World& world, const ScriptCommand& c) 
       if (auto* canvas = g->getComponent<hf::Canvas>()) scale = canvas->scaleFactor();
     pointer_ = freePointer();
     at_ = aimAt(*ui.screenRect(*o), ui.screenSize());
-    step_ = hf::Vec2(std::stof(c.args[1]), std::stof(c.args[2])) * (scale / kDragFrames);
+    step_ = hf::Vec2(static_cast<float>(numberValue(c.args[1])), static_cast<float>(numberValue(c.args[2]))) *
+            (scale / kDragFrames);
     input.pointerDown(pointer_, at_);
     phase_ = 1;
     return Step::Hold;
