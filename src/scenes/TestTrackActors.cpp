@@ -123,6 +123,9 @@ void addTestTrackActors(World& w, GameObject& tractor) {
   controls->rightButton = panel(w, "Right", steer, {0, 0}, {370, 170}, {190, 190}, key, ">")->addComponent<PointerEvents>();
   GameObject* wheel = panel(w, "SteeringWheel", drive, {0, 0}, {300, 300}, {400, 400}, key, "Steer");
   controls->steeringWheel = wheel->addComponent<SteeringWheel>();
+  GameObject* mark = panel(w, "RimMark", wheel, {0.5f, 0.5f}, {0, 168}, {50, 50}, pressed);
+  mark->getComponent<Image>()->raycastTarget = false;
+  controls->steeringWheel->rimMark = mark->getComponent<RectTransform>();
   controls->gasButton = panel(w, "Gas", drive, {1, 0}, {-150, 190}, {170, 240}, key, "Gas")->addComponent<PointerEvents>();
   controls->brakeButton = panel(w, "Brake", drive, {1, 0}, {-350, 160}, {170, 180}, key, "Brake")->addComponent<PointerEvents>();
 

@@ -58,7 +58,9 @@ struct DrivingControlsTest : WorldTest {
     c->rightButton = widget("Right", steer, {350, 150}, {160, 160})->addComponent<PointerEvents>();
     c->gasButton = widget("Gas", canvas, {1750, 150}, {160, 200})->addComponent<PointerEvents>();
     c->brakeButton = widget("Brake", canvas, {1550, 150}, {160, 200})->addComponent<PointerEvents>();
-    c->steeringWheel = widget("Wheel", canvas, {300, 250}, {400, 400})->addComponent<SteeringWheel>();
+    GameObject* wheel = widget("Wheel", canvas, {300, 250}, {400, 400});
+    c->steeringWheel = wheel->addComponent<SteeringWheel>();
+    c->steeringWheel->rimMark = widget("RimMark", wheel, {0, 0}, {40, 40})->getComponent<RectTransform>();
     return c;
   }
 
@@ -121,6 +123,8 @@ TEST_F(DrivingControlsTest, StyleSwitchesAtRunTimeToTheSteeringWheel) {
     frames(1);
   }
   EXPECT_NEAR(c->steeringWheel->angle(), 90, 0.5f);
+  EXPECT_GT(c->steeringWheel->rimMark->anchoredPosition().x, 150) << "the rim mark is at three o'clock";
+  EXPECT_NEAR(c->steeringWheel->rimMark->anchoredPosition().y, 0, 1);
   EXPECT_NEAR(vc->controls.steer, 90 / c->steeringWheel->maxAngle, 0.01f);
   input().pointerUp(1, mid + Vec2(rad, 0));
   advance(0.5);

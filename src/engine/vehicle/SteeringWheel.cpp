@@ -57,6 +57,13 @@ void SteeringWheel::setAngle(float a) {
   angle_ = std::clamp(a, -maxAngle, maxAngle);
   // Interface rotations turn anticlockwise for positive angles about the view axis.
   gameObject().transform().localRotation = angleAxis(-angle_, kForward);
+  if (RectTransform* mark = rimMark.get()) {
+    auto* rt = gameObject().getComponent<RectTransform>();
+    // Canvas units, +y up: clockwise from the top.
+    float r = rt ? std::min(rt->sizeDelta.x, rt->sizeDelta.y) * 0.42f : 0;
+    float a = glm::radians(angle_);
+    mark->setAnchoredPosition({r * std::sin(a), r * std::cos(a)});
+  }
 }
 
 }  // namespace hf

@@ -1,13 +1,19 @@
 #pragma once
 // An on-screen steering wheel: a pointer pressed on it and moved round its centre turns it; let go,
 // it turns back to straight ahead. Its object's rotation shows the angle.
+#include "engine/core/Ref.h"
 #include "engine/ui/PointerTarget.h"
 
 namespace hf {
 
+class RectTransform;
+
 class SteeringWheel : public PointerTarget {
  public:
   float maxAngle = 180;      // degrees either way at full lock
+  // Optional: a mark that goes round the rim with the angle (top centre when straight), for
+  // interfaces drawn without rotation.
+  Ref<RectTransform> rimMark;
   float returnSpeed = 360;   // degrees per second back to the centre once released
 
   // Degrees, positive clockwise (to the right).
