@@ -107,7 +107,10 @@ TEST_P(ScriptedReverse, StopsAlignedWithTheProbeOnTheTrailer) {
 INSTANTIATE_TEST_SUITE_P(FromSeveralStarts, ScriptedReverse,
                          ::testing::Values(Start{1.2f, -12, 6, false}, Start{-1.5f, -10, -10, false},
                                            Start{0, -16, 0, false}, Start{2.5f, -8, 15, false},
-                                           Start{1.2f, -12, 6, true}, Start{-1.5f, -10, -10, true}));
+                                           Start{1.2f, -12, 6, true}, Start{-1.5f, -10, -10, true}),
+                         [](const ::testing::TestParamInfo<Start>& i) {
+                           return "start" + std::to_string(i.index) + (i.param.buttons ? "Buttons" : "Smooth");
+                         });
 
 TEST_F(HitchTest, TheProbeFindsNothingWhileTheTrailerIsFartherThanItsRay) {
   vc->semiAutomaticGear = true;

@@ -1,0 +1,74 @@
+// The follow camera: behind and above its target, easing there, with distance and height the game
+// may change, and far clip and field of view on the camera it sits with.
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/vehicle/FollowCamera.h"
+#include "support/TestWorld.h"
+
+namespace hf::test {
+namespace {
+
+class FollowCameraTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    target = w().createObject("Tractor");
+    target->transform().localRotation = angleAxis(90, kUp);  // facing +X
+    GameObject* cam = w().createObject("DriveCamera");
+    camera = cam->addComponent<Camera>();
+    follow = cam->addComponent<FollowCamera>();
+    follow->target = target;
+    follow->distance = 8;
+    follow->height = 3;
+  }
+  Vec3 camPos() const { return follow->transform().position(); }
+  GameObject* target = nullptr;
+  Camera* camera = nullptr;
+  FollowCamera* follow = nullptr;
+};
+
+TEST_F(FollowCameraTest, SitsBehindAndAboveLookingAtTheTarget) {
+  frames(1);
+  EXPECT_NEAR(glm::distance(camPos(), Vec3(-8, 3, 0)), 0.0f, 1e-3f);
+  const Vec3 aim = glm::normalize(Vec3(0, 1, 0) - camPos());
+  EXPECT_GT(glm::dot(follow->transform().forward(), aim), 0.999f);
+}
+
+TEST_F(FollowCameraTest, EasesAfterAMovingTargetAndItsNewDistanceAndHeight) {
+  frames(1);
+  target->transform().localPosition = {20, 0, 0};
+  frames(1);
+  // Part of the way after one frame, nearly there after three seconds.
+  EXPECT_GT(camPos().x, -8.0f);
+  EXPECT_LT(camPos().x, 12.0f - 1.0f);
+  advance(3.0);
+  EXPECT_NEAR(glm::distance(camPos(), Vec3(12, 3, 0)), 0.0f, 0.01f);
+  // The towing view: farther back and higher.
+  follow->distance = 12;
+  follow->height = 5;
+  EXPECT_NEAR(glm::distance(follow->desiredPosition(), Vec3(8, 5, 0)), 0.0f, 1e-4f);
+  advance(3.0);
+  EXPECT_NEAR(glm::distance(camPos(), Vec3(8, 5, 0)), 0.0f, 0.01f);
+  // Paused, it stands still.
+  target->transform().localPosition = {40, 0, 0};
+  w().time().timeScale = 0;
+  const Vec3 p = camPos();
+  advance(1.0);
+  EXPECT_EQ(camPos(), p);
+}
+
+TEST_F(FollowCameraTest, FarClipAndFieldOfViewAreTheCamerasOwn) {
+  follow->setFarClip(150);
+  follow->setFieldOfView(50);
+  EXPECT_FLOAT_EQ(camera->farClipPlane, 150);
+  EXPECT_FLOAT_EQ(camera->fieldOfView, 50);
+  camera->farClipPlane = 300;
+  EXPECT_FLOAT_EQ(follow->farClip(), 300);
+  follow->setFarClip(-1);  // refused
+  follow->setFieldOfView(std::nanf(""));
+  EXPECT_FLOAT_EQ(camera->farClipPlane, 300);
+  EXPECT_FLOAT_EQ(camera->fieldOfView, 50);
+}
+
+}  // namespace
+}  // namespace hf::test
