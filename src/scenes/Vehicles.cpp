@@ -110,6 +110,12 @@ GameObject* buildDrivableTractor(World& w, const TractorDef& d) {
   ParticleSettings puff = ParticleSettings::exhaustSmoke();
   puff.playOnAwake = false;
   smoke->addComponent<ParticleSystem>(puff);
+  // Rain that travels with the tractor, switched on by levels with a rainy look: drops start 12 m up
+  // and reach the ground in about a second.
+  GameObject* rain = w.createObject("Rain", root);
+  rain->transform().localPosition = {0, 12, 4};
+  rain->addComponent<ParticleSystem>(ParticleSettings::rain());
+  rain->setActive(false);
   // Walkers and other navigation agents keep clear of the tractor while this is enabled.
   auto* keepClear = root->addComponent<NavObstacle>();
   keepClear->size = model.size + Vec3(0.4f, 0, 0.4f);

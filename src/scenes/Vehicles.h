@@ -40,8 +40,8 @@ float trailerEyeOffset(TrailerKind kind);
 // Tractor: the model's root (tag "Player", RigidBody, the entry trigger box, VehicleController,
 // NavObstacle) with solid "ChassisCollider" and "CabCollider" children, the model's wheels driven by
 // the controller, "TrailerProbe" at the tow ball facing forward, "ExhaustSmoke" at the top of the
-// pipe (a particle system, not playing), "All Audio Sources" holding "EngineSound", and the cameras
-// "DriverCamera" and "TopCamera" (inactive).
+// pipe (a particle system, not playing), "Rain" (inactive), "All Audio Sources" holding
+// "EngineSound", and the cameras "DriverCamera" and "TopCamera" (inactive).
 hf::GameObject* buildDrivableTractor(hf::World& world, const TractorDef& def);
 
 // Trailer: the model's root (RigidBody held by FreezeAll, a ConfigurableJoint anchored at the
