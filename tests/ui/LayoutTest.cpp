@@ -1,5 +1,6 @@
 #include "UiFixture.h"
 
+#include "engine/core/Screen.h"
 #include "engine/ui/Text.h"
 
 namespace hf::test {
@@ -26,6 +27,9 @@ TEST_F(UiTest, CanvasScalesTheReferenceResolutionToTheScreen) {
     canvas->matchWidthOrHeight = c.match;
     EXPECT_NEAR(canvas->scaleFactor(), c.factor, 1e-5) << c.screen.x << "x" << c.screen.y << " match " << c.match;
     EXPECT_NEAR(canvas->size().x * c.factor, c.screen.x, 1e-2);
+    // Everything else sized to the screen (adverts) sees the same size.
+    EXPECT_EQ(hf::screen(w()).width, static_cast<int>(c.screen.x));
+    EXPECT_EQ(hf::screen(w()).height, static_cast<int>(c.screen.y));
   }
 }
 

@@ -12,11 +12,11 @@ struct Screen {
   int height = 1080;
 };
 
-// The screen of the running world (made on first use).
-inline Screen& screen() {
-  World& w = World::current();
+// The screen of a world (made on first use).
+inline Screen& screen(World& w) {
   if (auto* s = w.get<Screen>()) return *s;
   return w.emplace<Screen>();
 }
+inline Screen& screen() { return screen(World::current()); }
 
 }  // namespace hf

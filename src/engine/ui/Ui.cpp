@@ -1,6 +1,7 @@
 #include "engine/ui/Ui.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -26,6 +27,10 @@ Ui::~Ui() { input_->setSink(nullptr); }
 void Ui::setScreenSize(Vec2 size) {
   // A minimised window reports 0x0; keep the layout finite.
   screen_ = {std::max(size.x, 1.0f), std::max(size.y, 1.0f)};
+  // The rest of the platform (adverts sized to the screen) reads the same size.
+  Screen& s = screen(world_);
+  s.width = static_cast<int>(screen_.x);
+  s.height = static_cast<int>(screen_.y);
 }
 
 void Ui::addCanvas(Canvas& c) {
