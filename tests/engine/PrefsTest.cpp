@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -121,4 +123,60 @@ TEST_F(PrefsTest, UnwritableFolderPlaysOnInMemory) {
   p->setInt("A", 1);
   EXPECT_TRUE(p->save());
   EXPECT_EQ(p->getInt("A"), 1);
+}
+
+TEST_F(PrefsTest, AStoreThePlayerMayNotWriteIsReadNotMovedAside) {
+  struct Case {
+    const char* what;
+    mode_t dirMode, fileMode;
+    bool damaged;
+  };
+  const Case cases[] = {
+      {"read-only folder", 0555, 0644, false},
+      {"read-only file", 0777, 0444, false},
+      {"damaged file in a read-only folder", 0555, 0644, true},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    if (c.damaged) {
+      std::ofstream(dir / "prefs.sqlite", std::ios::binary) << "scribbled over";
+    } else {
+      auto p = Prefs::open(dir);
+      p->setInt("Curreny", 2500);
+      p->setString("Gdpr", "ShowIrrelevant");
+      ASSERT_TRUE(p->save());
+    }
+    fs::permissions(dir / "prefs.sqlite", static_cast<fs::perms>(c.fileMode));
+    fs::permissions(dir, static_cast<fs::perms>(c.dirMode));
+    // The checks run in a child that is not root, since root may write anything.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+      Log::clearCaptured();
+      auto p = Prefs::open(dir);
+      int failed = 0;
+      if (p->persistent()) failed |= 1;
+      if (p->getInt("Curreny", -1) != (c.damaged ? -1 : 2500)) failed |= 2;
+      if (!c.damaged && p->getString("Gdpr") != "ShowIrrelevant") failed |= 2;
+      if (Log::captured().size() != 1 || Log::contains("was damaged")) failed |= 4;
+      p->setInt("Curreny", 100);
+      if (!p->save() || p->getInt("Curreny") != 100 || Log::captured().size() != 1) failed |= 8;
+      _exit(failed);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    fs::permissions(dir, fs::perms::owner_all);
+    ASSERT_TRUE(WIFEXITED(status)) << c.what;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << c.what << ": 1 persistent, 2 saved values not read, 4 not one plain line, "
+                                         "8 memory store refused a change, 100 cannot drop root";
+    EXPECT_TRUE(fs::exists(dir / "prefs.sqlite")) << c.what << ": the file stays where it was";
+    for (auto& e : fs::directory_iterator(dir)) {
+      EXPECT_EQ(e.path().filename().string().find("damaged"), std::string::npos) << c.what;
+    }
+    if (!c.damaged) {
+      EXPECT_EQ(Prefs::open(dir)->getInt("Curreny"), 2500) << c.what << ": the file is unchanged";
+    }
+  }
 }

@@ -33,12 +33,18 @@ std::string utcStamp() {
 }
 
 // Moves the store and its journal files aside, keeping them for whoever wants to look.
-void moveAside(const std::filesystem::path& file) {
+// False (one line logged) when the folder does not let it move.
+bool moveAside(const std::filesystem::path& file) {
   const std::string stamp = utcStamp();
   std::error_code ec;
   std::filesystem::path target = file;
   target += ".damaged-" + stamp;
   std::filesystem::rename(file, target, ec);
+  if (ec) {
+    log("Preference store {} is damaged and cannot be moved aside ({}); preferences are kept in memory only",
+        file.string(), ec.message());
+    return false;
+  }
   for (const char* suffix : {"-wal", "-shm"}) {
     std::filesystem::path side = file;
     side += suffix;
@@ -49,6 +55,19 @@ void moveAside(const std::filesystem::path& file) {
     }
   }
   log("Preference store {} was damaged; kept it as {} and started afresh", file.string(), target.string());
+  return true;
+}
+
+// A URI naming `file` for sqlite3_open_v2, with `query` appended.
+std::string fileUri(const std::filesystem::path& file, const char* query) {
+  std::string uri = "file:";
+  for (char ch : file.string()) {
+    if (ch == '%' || ch == '?' || ch == '#')
+      uri += fmt::format("%{:02x}", static_cast<unsigned char>(ch));
+    else
+      uri += ch;
+  }
+  return uri + "?" + query;
 }
 
 }  // namespace
@@ -66,11 +85,17 @@ std::unique_ptr<Prefs> Prefs::open(const std::filesystem::path& dataDir) {
     return p;
   }
   if (p->openFile(file) && p->loadAll()) return p;
-  // The file exists but is not a readable store: keep it aside and make a new one.
   p->db_.reset();
   p->values_.clear();
   if (std::filesystem::exists(file, ec)) {
-    moveAside(file);
+    // A store that reads but cannot be written is not damaged: play on with what it holds.
+    if (p->readOnly(file)) {
+      log("Cannot write preferences to {}; the saved ones are read and changes are kept in memory only",
+          file.string());
+      return p;
+    }
+    // The file is not a readable store: keep it aside and make a new one.
+    if (!moveAside(file)) return p;
     if (p->openFile(file) && p->loadAll()) return p;
   }
   p->db_.reset();
@@ -83,6 +108,8 @@ bool Prefs::openFile(const std::filesystem::path& file) {
   auto db = std::make_unique<Db>();
   if (sqlite3_open_v2(file.c_str(), &db->handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
     return false;
+  // A file the player may not write opens read-only; saving to it would fail every time.
+  if (sqlite3_db_readonly(db->handle, "main") != 0) return false;
   sqlite3_busy_timeout(db->handle, 2000);
   // WAL with full sync: a commit that returned is on disk, and a crash mid-write never damages it.
   if (!exec(db->handle, "PRAGMA journal_mode=WAL;") || !exec(db->handle, "PRAGMA synchronous=FULL;") ||
@@ -91,6 +118,23 @@ bool Prefs::openFile(const std::filesystem::path& file) {
   db_ = std::move(db);
   file_ = file;
   return true;
+}
+
+bool Prefs::readOnly(const std::filesystem::path& file) {
+  // Reading a store in a folder that cannot be written: first as usual, then as a file nobody
+  // changes (without the lock files the folder cannot hold; only what was checkpointed is seen).
+  for (bool immutable : {false, true}) {
+    auto db = std::make_unique<Db>();
+    const std::string uri = fileUri(file, immutable ? "mode=ro&immutable=1" : "mode=ro");
+    if (sqlite3_open_v2(uri.c_str(), &db->handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
+      continue;
+    db_ = std::move(db);
+    const bool ok = loadAll();
+    db_.reset();
+    if (ok) return true;
+    values_.clear();
+  }
+  return false;
 }
 
 bool Prefs::loadAll() {

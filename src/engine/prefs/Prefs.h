@@ -24,7 +24,8 @@ class Prefs {
   Prefs& operator=(const Prefs&) = delete;
 
   // Opens (or creates) `dataDir`/prefs.sqlite. A damaged file is moved aside and a fresh one made;
-  // a folder that cannot be written leaves the store in memory. Each case logs one line.
+  // a folder or file that cannot be written leaves the store in memory, holding what the file
+  // holds when it can be read. Each case logs one line.
   static std::unique_ptr<Prefs> open(const std::filesystem::path& dataDir);
 
   // A read of the other type, or of an absent key, returns the default.
@@ -46,6 +47,8 @@ class Prefs {
   struct Db;
   bool openFile(const std::filesystem::path& file);
   bool loadAll();
+  // Reads a store that cannot be written into memory; false when it cannot be read either.
+  bool readOnly(const std::filesystem::path& file);
 
   std::map<std::string, Value, std::less<>> values_;
   std::map<std::string, Value, std::less<>> pending_;
