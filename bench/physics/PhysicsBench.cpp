@@ -10,6 +10,7 @@
 #include "engine/vehicle/Walker.h"
 #include "scenes/Scenes.h"
 #include "scenes/TestTrackLayout.h"
+#include "scenes/TrackHitch.h"
 #include "scenes/Vehicles.h"
 
 #include <benchmark/benchmark.h>
@@ -48,6 +49,8 @@ struct Track {
     });
     tractor = w.find("Tractor");
     vc = tractor->getComponent<VehicleController>();
+    // The hitch is done by hand below.
+    tractor->getComponent<scenes::TrackHitch>()->setEnabled(false);
     auto* rb = tractor->getComponent<RigidBody>();
     rb->teleport({0, 0, scenes::track::kTrailerEyeZ + scenes::track::kTractorHitchOffset + 0.04f}, Quat(1, 0, 0, 0));
     w.runFrames(30);

@@ -4,7 +4,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/effects/Animator.h"
+#include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/ConfigurableJoint.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -14,6 +18,7 @@
 #include "scenes/Scenes.h"
 #include "scenes/TestTrackActors.h"
 #include "scenes/TestTrackLayout.h"
+#include "scenes/TrackHitch.h"
 #include "scenes/Vehicles.h"
 
 #include <cmath>
@@ -94,6 +99,29 @@ void buildTrackGate(World& w) {
 
 }  // namespace
 
+TrackHitch::TrackHitch() {
+  registerMethod("FixAnchor", [this] {
+    auto* j = trailer ? trailer->getComponent<ConfigurableJoint>() : nullptr;
+    if (!j || !probe) return;
+    j->setAutoConfigureConnectedAnchor(false);
+    j->setConnectedAnchor(probe->transform().localPosition);
+  });
+}
+
+void TrackHitch::onUpdate() {
+  if (hitched || !zone || !probe || !trailer) return;
+  const Bounds b = zone->getComponent<BoxCollider>()->bounds();
+  const Vec3 p = transform().position();
+  const bool inside = b.min.x < p.x && b.min.z < p.z && b.max.x > p.x && b.max.z > p.z;
+  if (!inside || glm::dot(transform().forward(), zone->transform().forward()) <= 0.999f) return;
+  auto hit = PhysicsWorld::of(world()).raycast(probe->transform().position(), -probe->transform().forward(), 0.1f);
+  if (!hit || !hit->gameObject().compareTag("Trailer")) return;
+  hitched = true;
+  hitchTrailer(*trailer, gameObject());
+  invoke("FixAnchor", 2);
+  log("Trailer");
+}
+
 void buildTestTrack(World& w) {
   auto grass = makeMaterial("Grass", {0.32f, 0.55f, 0.25f, 1});
   auto road = makeMaterial("Road", {0.35f, 0.35f, 0.37f, 1});
@@ -130,7 +158,13 @@ void buildTestTrack(World& w) {
   tractor.position = track::kTractorStart;
   tractor.heading = track::kTractorStartHeading;
   GameObject* t = buildDrivableTractor(w, tractor);
-  if (t) addTestTrackActors(w, *t);
+  if (t) {
+    addTestTrackActors(w, *t);
+    auto* hitch = t->addComponent<TrackHitch>();
+    hitch->zone = zone;
+    hitch->probe = t->findChild("TrailerProbe");
+    hitch->trailer = w.find(trailer.name);
+  }
 
   buildTrackGate(w);
   GameObject* bay = volume(w, "ParkingBay", "Parking", track::kParkingCenter + Vec3(0, track::plateauHeight() + 1.5f, 0), {9, 3, 6});

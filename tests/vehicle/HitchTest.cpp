@@ -1,6 +1,7 @@
 // Backing the tractor into the hitch zone by its controls, in line with the zone, until the rear
 // probe's 0.1 m ray reaches the trailer's hitch; then the tractor is frozen as the game does.
 #include "TrackFixture.h"
+#include "engine/physics/ConfigurableJoint.h"
 
 namespace hf::test {
 namespace {
@@ -132,6 +133,37 @@ TEST_F(HitchTest, TheProbeFindsNothingWhileTheTrailerIsFartherThanItsRay) {
   auto longer = PhysicsWorld::of(w()).raycast(probe->transform().position(), -probe->transform().forward(), 0.5f);
   ASSERT_TRUE(longer);
   EXPECT_EQ(longer->gameObject().tag(), "Trailer");
+}
+
+TEST_F(HitchTest, OnTheTrackTheTrailerIsHitchedWhenTheProbeFindsItAndThenFollows) {
+  sandboxHitch->setEnabled(true);
+  vc->semiAutomaticGear = true;
+  vc->startEngine();
+  vc->changeGear(-1);
+  drive(60.0, [&](VehicleController& v) {
+    reverseInto(v, *tractor, *zone, scenes::track::kTrailerEyeZ);
+    return !Log::contains("Trailer");
+  });
+  ASSERT_TRUE(sandboxHitch->hitched);
+  GameObject* trailer = w().find("Tractor/Trailer");
+  ASSERT_NE(trailer, nullptr);
+  auto* joint = trailer->getComponent<ConfigurableJoint>();
+  drive(2.5, [](VehicleController& v) {
+    v.controls = {0, 0, 1, false};
+    return true;
+  });
+  EXPECT_TRUE(joint->isConnected());
+  EXPECT_FALSE(joint->autoConfigureConnectedAnchor());
+  // Forward now: the trailer comes along, eye on the ball.
+  vc->changeGear(0);
+  const Vec3 t0 = trailer->transform().position();
+  drive(5.0, [](VehicleController& v) {
+    v.controls = {0, 0.5f, 0, false};
+    return true;
+  });
+  EXPECT_GT(trailer->transform().position().z - t0.z, 5.0f);
+  EXPECT_LT(glm::distance(joint->worldAnchor(), joint->worldConnectedAnchor()), 0.1f);
+  EXPECT_EQ(Log::count("Trailer"), 1);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/vehicle/VehicleController.h"
 #include "scenes/Scenes.h"
 #include "scenes/TestTrackLayout.h"
+#include "scenes/TrackHitch.h"
 #include "support/TestWorld.h"
 
 #include <cmath>
@@ -24,6 +25,11 @@ class TrackTest : public WorldTest {
     ASSERT_NE(tractor, nullptr);
     vc = tractor->getComponent<VehicleController>();
     body = tractor->getComponent<RigidBody>();
+    // The track's own hitch couples the trailer as soon as the probe finds it; tests that want it
+    // switch it on.
+    sandboxHitch = tractor->getComponent<scenes::TrackHitch>();
+    ASSERT_NE(sandboxHitch, nullptr);
+    sandboxHitch->setEnabled(false);
     frames(30);  // settle on the suspension
   }
   // Heading in degrees, 0 along +Z, positive towards +X.
@@ -61,6 +67,7 @@ class TrackTest : public WorldTest {
   GameObject* tractor = nullptr;
   VehicleController* vc = nullptr;
   RigidBody* body = nullptr;
+  scenes::TrackHitch* sandboxHitch = nullptr;
 };
 
 }  // namespace hf::test
