@@ -41,7 +41,10 @@ void WindowTest::TearDown() {
 
 std::shared_ptr<Picture> WindowTest::drawFrame() {
   frames(1);
-  return renderer_->readPixels();
+  auto pic = renderer_->readPixels();
+  // As the game loop does: the window shows the frame, and takes a new size at the swap.
+  window_->swap();
+  return pic;
 }
 
 Camera* WindowTest::addCamera(float fieldOfView, float farClip) {

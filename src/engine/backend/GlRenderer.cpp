@@ -30,8 +30,10 @@ namespace hf {
 namespace {
 
 // Static geometry is merged per material within squares of this side, metres, so that culling
-// still drops the parts far out of view.
-constexpr float kBatchCell = 160;
+// still drops the parts out of view. Shadow casters use smaller squares: the shadow map covers only
+// the ground near the camera, and vertices outside it would be processed for nothing.
+constexpr float kBatchCell = 80;
+constexpr float kShadowCell = 32;
 // Moving meshes this small (vertices) are moved on the CPU each frame and drawn together per material.
 constexpr std::size_t kDynamicBatchVertices = 1024;
 constexpr int kMaxPointLights = 8;
@@ -93,7 +95,7 @@ struct Frustum {
 
 struct SceneUniforms {
   GLint model, normalMatrix, viewProj, lightViewProj, color, emission, texScale, mainTex, layers[4], layerTile, layerCount, shadowMap,
-      shadowTaps, shadowStrength, shadowTexel, sunDir, sunColor, ambient, cameraPos, fogColor, fogRange,
+      textured, shadowStrength, shadowTexel, sunDir, sunColor, ambient, cameraPos, fogColor, fogRange,
       pointCount, pointPos, pointColor, pointDir;
   void locate(GLuint p) {
     auto u = [p](const char* n) { return glGetUniformLocation(p, n); };
@@ -112,7 +114,7 @@ struct SceneUniforms {
     layerTile = u("uLayerTile");
     layerCount = u("uLayerCount");
     shadowMap = u("uShadowMap");
-    shadowTaps = u("uShadowTaps");
+    textured = u("uTextured");
     shadowStrength = u("uShadowStrength");
     shadowTexel = u("uShadowTexel");
     sunDir = u("uSunDir");
@@ -187,7 +189,10 @@ struct GlRenderer::Impl {
   bool ready = false;
   RenderStats stats;
 
-  Program lit, unlit, transparent, terrain;
+  // Scene programs by (pass, lamps present, shadow taps), compiled on first use.
+  enum class Pass { Lit, Unlit, Terrain };
+  std::map<std::tuple<Pass, bool, int>, Program> programs;
+  bool programsFailed = false;
   GLuint shadowProgram = 0, skyProgram = 0, billboardProgram = 0;
   GLint shadowModel = -1, shadowViewProj = -1;
   GLuint emptyVao = 0;
@@ -210,9 +215,12 @@ struct GlRenderer::Impl {
   GLuint shadowFbo = 0, shadowTex = 0;
   int shadowSize = 0;
 
-  // The 3D scene (scaled, maybe multisampled), and the full-size frame that the interface joins.
+  // The 3D scene when it is scaled or multisampled; otherwise it is drawn straight into the window.
+  // Each full-screen copy costs a software rasteriser about as much as shading the scene once.
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
   int sceneW = 0, sceneH = 0, sceneSamples = -1;
+  // Where the frame ends: the window's back buffer (0), or a target of our own on a window that has
+  // no real surface. Its size at the last frame.
   GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;
   int frameW = 0, frameH = 0;
 
@@ -232,14 +240,8 @@ struct GlRenderer::Impl {
   explicit Impl(std::unique_ptr<Window> w) : ownedWindow(std::move(w)), window(*ownedWindow) {}
 
   bool build() {
-    auto scene = [](const char* name, const char* defines, Program& p) {
-      const std::string head = std::string("#version 330 core\n") + defines;
-      p.id = gl::buildProgram(name, head + gl::kSceneVertex, head + gl::kSceneFragment);
-      if (p.id) p.u.locate(p.id);
-      return p.id != 0;
-    };
-    bool ok = scene("lit", "", lit) && scene("unlit", "#define UNLIT\n", unlit) &&
-              scene("transparent", "", transparent) && scene("terrain", "#define TERRAIN\n", terrain);
+    // The plainest variants prove that the sources compile on this driver.
+    bool ok = program(Pass::Lit, false, 0).id && program(Pass::Unlit, false, 0).id && program(Pass::Terrain, false, 0).id;
     const std::string v = "#version 330 core\n";
     shadowProgram = gl::buildProgram("shadow", v + gl::kShadowVertex, v + gl::kShadowFragment);
     skyProgram = gl::buildProgram("sky", v + gl::kSkyVertex, v + gl::kSkyFragment);
@@ -282,7 +284,9 @@ struct GlRenderer::Impl {
     clearBatches();
     clearDynamicBatches();
     ui.reset();
-    GLuint progs[] = {lit.id, unlit.id, transparent.id, terrain.id, shadowProgram, skyProgram, billboardProgram};
+    for (auto& [k, p] : programs)
+      if (p.id) glDeleteProgram(p.id);
+    GLuint progs[] = {shadowProgram, skyProgram, billboardProgram};
     for (GLuint p : progs)
       if (p) glDeleteProgram(p);
     if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
@@ -290,11 +294,34 @@ struct GlRenderer::Impl {
     if (billboardVbo) glDeleteBuffers(1, &billboardVbo);
     if (whiteTexture) glDeleteTextures(1, &whiteTexture);
     destroyTargets();
+    if (frameFbo) {
+      glDeleteFramebuffers(1, &frameFbo);
+      glDeleteRenderbuffers(1, &frameColor);
+      glDeleteRenderbuffers(1, &frameDepth);
+    }
     if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
     if (shadowTex) glDeleteTextures(1, &shadowTex);
   }
 
   // --- caches
+
+  const Program& program(Pass kind, bool lamps, int taps) {
+    if (kind == Pass::Unlit) {
+      lamps = false;
+      taps = 0;
+    }
+    auto [it, fresh] = programs.try_emplace(std::make_tuple(kind, lamps, taps));
+    if (!fresh) return it->second;
+    std::string head = fmt::format("#version 330 core\n#define SHADOW_TAPS {}\n", taps);
+    if (lamps) head += "#define LAMPS\n";
+    if (kind == Pass::Unlit) head += "#define UNLIT\n";
+    if (kind == Pass::Terrain) head += "#define TERRAIN\n";
+    Program& p = it->second;
+    p.id = gl::buildProgram("scene", head + gl::kSceneVertex, head + gl::kSceneFragment);
+    if (p.id) p.u.locate(p.id);
+    else programsFailed = true;
+    return p;
+  }
 
   GLuint texture(const TextureRef& t) {
     if (!t) return whiteTexture;
@@ -324,7 +351,8 @@ struct GlRenderer::Impl {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     if (smooth) {
       glGenerateMipmap(GL_TEXTURE_2D);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+      // Bilinear within the nearest mipmap: half the texel reads of trilinear, on a software rasteriser.
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     } else {
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -459,7 +487,9 @@ struct GlRenderer::Impl {
       if (fresh) it->second.material = r->material;
       const Mat4 m = r->transform().localToWorld();
       it->second.merged.append(*r->mesh, m);
-      if (r->castShadows) casters[{cx, cz}].append(*r->mesh, m);
+      if (r->castShadows)
+        casters[{static_cast<int>(std::floor(c.x / kShadowCell)), static_cast<int>(std::floor(c.z / kShadowCell))}].append(
+            *r->mesh, m);
     }
     auto upload = [](Mesh& merged, MaterialRef material) {
       StaticBatch b;
@@ -478,14 +508,12 @@ struct GlRenderer::Impl {
   // --- render targets
 
   void destroyTargets() {
-    GLuint fbos[] = {sceneFbo, frameFbo};
-    for (GLuint f : fbos)
-      if (f) glDeleteFramebuffers(1, &f);
-    GLuint rbs[] = {sceneColor, sceneDepth, frameColor, frameDepth};
+    if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
+    GLuint rbs[] = {sceneColor, sceneDepth};
     for (GLuint r : rbs)
       if (r) glDeleteRenderbuffers(1, &r);
-    sceneFbo = sceneColor = sceneDepth = frameFbo = frameColor = frameDepth = 0;
-    sceneW = sceneH = frameW = frameH = 0;
+    sceneFbo = sceneColor = sceneDepth = 0;
+    sceneW = sceneH = 0;
     sceneSamples = -1;
   }
 
@@ -502,17 +530,33 @@ struct GlRenderer::Impl {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
   }
 
-  void ensureTargets(int w, int h, int sw, int sh, int samples) {
-    if (w != frameW || h != frameH || sw != sceneW || sh != sceneH || samples != sceneSamples) {
-      destroyTargets();
+  GLuint frameTarget(int w, int h) {
+    if (!window.offscreen()) return 0;
+    if (!frameFbo || w != frameW || h != frameH) {
+      if (frameFbo) {
+        glDeleteFramebuffers(1, &frameFbo);
+        glDeleteRenderbuffers(1, &frameColor);
+        glDeleteRenderbuffers(1, &frameDepth);
+      }
       makeTarget(frameFbo, frameColor, frameDepth, w, h, 0);
+    }
+    return frameFbo;
+  }
+
+  // The scene's own target, or the frame's when it is drawn at full size without multisampling.
+  GLuint sceneTarget(GLuint frame, int w, int h, int sw, int sh, int samples) {
+    if (samples == 0 && sw == w && sh == h) {
+      destroyTargets();
+      return frame;
+    }
+    if (sw != sceneW || sh != sceneH || samples != sceneSamples) {
+      destroyTargets();
       makeTarget(sceneFbo, sceneColor, sceneDepth, sw, sh, samples);
-      frameW = w;
-      frameH = h;
       sceneW = sw;
       sceneH = sh;
       sceneSamples = samples;
     }
+    return sceneFbo;
   }
 
   void ensureShadowMap(int size) {
@@ -605,8 +649,13 @@ struct GlRenderer::Impl {
     glUniform4fv(p.u.color, 1, &m.color[0]);
     glUniform3fv(p.u.emission, 1, &m.emission[0]);
     glUniform2fv(p.u.texScale, 1, &m.textureScale[0]);
-    glActiveTexture(GL_TEXTURE0 + kUnitMain);
-    glBindTexture(GL_TEXTURE_2D, texture(m.mainTexture()));
+    const TextureRef tex = m.mainTexture();
+    const bool textured = tex && tex->picture && !tex->picture->empty();
+    glUniform1i(p.u.textured, textured ? 1 : 0);
+    if (textured) {
+      glActiveTexture(GL_TEXTURE0 + kUnitMain);
+      glBindTexture(GL_TEXTURE_2D, texture(tex));
+    }
   }
 
   void setFrameUniforms(const Program& p, const FrameScene& s, const Camera& cam, const Mat4& viewProj) {
@@ -617,7 +666,6 @@ struct GlRenderer::Impl {
     glUniform1i(u.mainTex, kUnitMain);
     glUniform1i(u.shadowMap, kUnitShadow);
     for (int i = 0; i < 4; ++i) glUniform1i(u.layers[i], kUnitLayer0 + i);
-    glUniform1i(u.shadowTaps, s.shadowTaps);
     glUniform1f(u.shadowStrength, s.sun.strength);
     glUniform1f(u.shadowTexel, s.shadowTexel);
     glUniform3fv(u.sunDir, 1, &s.sun.direction[0]);
@@ -772,6 +820,13 @@ struct GlRenderer::Impl {
     glActiveTexture(GL_TEXTURE0 + kUnitShadow);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
 
+    const bool lamps = !s.lamps.empty();
+    const Program& lit = program(Pass::Lit, lamps, s.shadowTaps);
+    const Program& unlit = program(Pass::Unlit, false, 0);
+    const Program& terrain = program(Pass::Terrain, lamps, s.shadowTaps);
+    const Program& transparent = lit;
+    if (programsFailed) return;
+
     // Opaque meshes, lit or unlit.
     const Mat4 identity(1);
     for (const Program* p : {&lit, &unlit}) {
@@ -825,7 +880,7 @@ struct GlRenderer::Impl {
 
     // Transparent meshes, far to near.
     if (!s.transparents.empty()) {
-      const Vec3 eye = cam.transform().position();
+        const Vec3 eye = cam.transform().position();
       std::vector<std::pair<float, MeshRenderer*>> order;
       for (MeshRenderer* r : s.transparents) {
         const Bounds b = r->worldBounds();
@@ -921,7 +976,10 @@ struct GlRenderer::Impl {
     const float scale = q.multisamples > 0 ? 1.0f : std::clamp(q.resolutionScale, 0.25f, 1.0f);
     const int sw = std::max(static_cast<int>(std::lround(w * scale)), 1);
     const int sh = std::max(static_cast<int>(std::lround(h * scale)), 1);
-    ensureTargets(w, h, sw, sh, q.multisamples);
+    const GLuint frame = frameTarget(w, h);
+    const GLuint target = sceneTarget(frame, w, h, sw, sh, q.multisamples);
+    frameW = w;
+    frameH = h;
     stats.sceneWidth = sw;
     stats.sceneHeight = sh;
 
@@ -940,7 +998,7 @@ struct GlRenderer::Impl {
     if (!shadowCam && !cams.empty()) shadowCam = cams.back();
     shadowPass(s, q, shadowCam);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, sw, sh);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 1);
@@ -953,12 +1011,14 @@ struct GlRenderer::Impl {
       drawCamera(s, *c, vx, vy, vw, vh);
     }
 
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFbo);
-    glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, sw == w && sh == h ? GL_NEAREST : GL_LINEAR);
+    if (target != frame) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame);
+      glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, sw == w && sh == h ? GL_NEAREST : GL_LINEAR);
+    }
 
     // The interface, at full size on top.
-    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, frame);
     glViewport(0, 0, w, h);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -966,20 +1026,16 @@ struct GlRenderer::Impl {
       return picture(p, false, smooth);
     });
 
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-
     serveCaptures();
     collectGarbage();
   }
 
   std::shared_ptr<Picture> read() const {
-    if (!frameFbo) return nullptr;
+    if (frameW <= 0 || frameH <= 0) return nullptr;
     auto pic = Picture::make(frameW, frameH);
     std::vector<std::uint8_t> raw(pic->rgba.size());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo);
+    glReadBuffer(frameFbo ? GL_COLOR_ATTACHMENT0 : GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, frameW, frameH, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

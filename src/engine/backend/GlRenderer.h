@@ -2,6 +2,7 @@
 // Draws a world into the window with OpenGL 3.3: every active camera in depth order (sky, terrain,
 // meshes, particles, fog towards the far clip), the sun's soft shadows, then the interface on top.
 // Static renderers are merged per material and area into a few large draws.
+#include "engine/core/Log.h"
 #include "engine/core/Picture.h"
 #include "engine/core/World.h"
 #include "engine/platform/ScreenCapture.h"
@@ -41,9 +42,9 @@ class GlRenderer : public Subsystem {
   // Waits until the GPU has drawn everything asked so far (frame timings).
   void finish() const;
 
-  // The last frame drawn, top row first.
+  // The frame just drawn, top row first: read it before the window swaps its buffers.
   std::shared_ptr<Picture> readPixels() const;
-  // Writes the frame drawn last as a PNG; false (logged) when it cannot.
+  // Writes the frame just drawn as a PNG (before the swap); false (logged) when it cannot.
   bool captureNow(const std::string& path) const;
   // Writes the next frame drawn, then tells `done` whether it worked.
   void captureNextFrame(std::string path, std::function<void(bool)> done = {});
@@ -54,14 +55,22 @@ class GlRenderer : public Subsystem {
   std::unique_ptr<Impl> impl_;
 };
 
-// Screenshots for scripts: the frame drawn last, through the renderer.
+// Screenshots for scripts. A script asks between two frames, when the window has already shown the
+// last one, so the picture is taken of the frame drawn next (the state the script reached); a file
+// that cannot be written is logged then.
 class GlScreenCapture : public ScreenCapture {
  public:
-  explicit GlScreenCapture(const GlRenderer& renderer) : renderer_(renderer) {}
-  bool capture(const std::string& path) override { return renderer_.captureNow(path); }
+  explicit GlScreenCapture(GlRenderer& renderer) : renderer_(renderer) {}
+  bool capture(const std::string& path) override {
+    if (!renderer_.ready()) return false;
+    renderer_.captureNextFrame(path, [path](bool ok) {
+      if (ok) hf::log("Screenshot {}", path);
+    });
+    return true;
+  }
 
  private:
-  const GlRenderer& renderer_;
+  GlRenderer& renderer_;
 };
 
 // Writes RGBA pixels (top row first) as a PNG file; false (and one log line) on failure.

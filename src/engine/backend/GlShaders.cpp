@@ -98,8 +98,8 @@ uniform sampler2D uLayer2;
 uniform sampler2D uLayer3;
 uniform vec2 uLayerTile[4];
 uniform int uLayerCount;
+uniform bool uTextured;       // false: the material's colour alone, no texture fetch
 uniform sampler2DShadow uShadowMap;
-uniform int uShadowTaps;      // 0: no shadows
 uniform float uShadowStrength;
 uniform float uShadowTexel;
 uniform vec3 uSunDir;         // direction the light travels
@@ -114,19 +114,24 @@ uniform vec4 uPointColor[8];  // rgb colour times intensity, w cos of the half c
 uniform vec3 uPointDir[8];
 out vec4 fragColor;
 
+// SHADOW_TAPS (samples per side of the filter) and LAMPS are compiled in, so that a scene without
+// shadows or lamps pays nothing for them.
 float shadowFactor(vec3 n) {
-  if (uShadowTaps <= 0) return 1.0;
+#if SHADOW_TAPS == 0
+  return 1.0;
+#else
   vec3 p = vLightClip.xyz / vLightClip.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float slope = 1.0 - max(dot(n, -uSunDir), 0.0);
   float bias = uShadowTexel * (1.5 + 3.0 * slope);
   float lit = 0.0;
-  int half_ = uShadowTaps / 2;
+  const int half_ = SHADOW_TAPS / 2;
   for (int y = -half_; y <= half_; ++y)
     for (int x = -half_; x <= half_; ++x)
       lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - bias));
-  lit /= float(uShadowTaps * uShadowTaps);
+  lit /= float(SHADOW_TAPS * SHADOW_TAPS);
   return mix(1.0, lit, uShadowStrength);
+#endif
 }
 
 void main() {
@@ -140,7 +145,7 @@ void main() {
   if (uLayerCount > 3) base += texture(uLayer3, vUv / uLayerTile[3]) * w.w;
   base *= uColor;
 #else
-  vec4 base = texture(uMainTex, vUv * uTexScale) * uColor;
+  vec4 base = uTextured ? texture(uMainTex, vUv * uTexScale) * uColor : uColor;
 #endif
 #ifdef ALPHA_TEST
   if (base.a < 0.5) discard;
@@ -152,6 +157,7 @@ void main() {
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDir), 0.0) * shadowFactor(n);
+#ifdef LAMPS
   for (int i = 0; i < uPointCount; ++i) {
     vec3 d = uPointPos[i].xyz - vWorld;
     float dist = length(d);
@@ -164,6 +170,7 @@ void main() {
     }
     light += uPointColor[i].rgb * max(dot(n, l), 0.0) * fall;
   }
+#endif
   color = base.rgb * light;
 #endif
   color += uEmission;

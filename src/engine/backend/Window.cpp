@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace hf {
 
@@ -19,6 +20,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
   std::unique_ptr<Window> w(new Window());
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("SDL video: ") + SDL_GetError());
   w->ownsVideo_ = true;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  w->offscreen_ = driver && std::string(driver) == "offscreen";
 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

@@ -35,12 +35,16 @@ class Window {
   // The renderer of the GL context, for the log ("llvmpipe (LLVM 15.0.6, 256 bits)").
   std::string glRenderer() const;
   SDL_Window* handle() const { return window_; }
+  // True with SDL's offscreen driver: the surface is a fixed-size pbuffer that nobody sees, so the
+  // renderer draws into a target of its own that follows the window's size.
+  bool offscreen() const { return offscreen_; }
 
  private:
   Window() = default;
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   bool ownsVideo_ = false;
+  bool offscreen_ = false;
 };
 
 }  // namespace hf
