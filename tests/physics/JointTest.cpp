@@ -83,5 +83,36 @@ TEST_F(JointTest, AHandSetConnectedAnchorPullsTheBodyToIt) {
   EXPECT_FALSE(joint->isConnected());
 }
 
+// The bodies' relative turn when they were joined is the joint's rest: remaking the joint later
+// (a locked motion, a new anchor) keeps it.
+TEST_F(JointTest, TheRestTurnIsTheOneAtJoiningEvenWhenTheJointIsRemade) {
+  RigidBody* tractor = body("Tractor", {0, 0, 0}, 1000);
+  RigidBody* trailer = body("Trailer", {0, 0, -3}, 200);
+  tractor->setKinematic(true);
+  trailer->setUseGravity(false);
+  auto* joint = trailer->gameObject().addComponent<ConfigurableJoint>();
+  joint->setAnchor({0, 0, 1.5f});
+  joint->setAngularMotion(Motion::Locked, Motion::Free, Motion::Locked);
+  joint->setConnectedBody(tractor);
+  frames(2);
+  // Swing the trailer round the eye, then lock the yaw: it turns back to the rest, not where it was.
+  for (int i = 0; i < 30; ++i) {
+    trailer->addForceAtPosition({3000, 0, 0}, trailer->transform().transformPoint({0, 0, -1}));
+    frames(1);
+  }
+  trailer->setAngularVelocity(Vec3(0));
+  trailer->setVelocity(Vec3(0));
+  auto yaw = [&] {
+    const Vec3 f = trailer->transform().forward();
+    return glm::degrees(std::atan2(f.x, f.z));
+  };
+  ASSERT_GT(std::fabs(yaw()), 15.0f);
+  joint->setAngularMotion(Motion::Locked, Motion::Locked, Motion::Locked);
+  trailer->setAngularDrag(20);
+  advance(2.0);
+  EXPECT_NEAR(yaw(), 0.0f, 1.0f);
+  EXPECT_LT(glm::distance(joint->worldAnchor(), joint->worldConnectedAnchor()), 0.02f);
+}
+
 }  // namespace
 }  // namespace hf::test

@@ -134,6 +134,11 @@ struct JointRec {
   btRigidBody* a = nullptr;
   btRigidBody* b = nullptr;
   bool dirty = true;
+  // The bodies' relative turn when they were first joined: the joint's rest, kept when the joint is
+  // remade (a new anchor, a body re-added) so that its limits stay where they were.
+  const RigidBody* restFor = nullptr;
+  bool hasRest = false;
+  btMatrix3x3 rest;
 };
 
 struct TriggerPair {
@@ -598,14 +603,24 @@ struct PhysicsWorld::Impl {
     if (b) {
       const btTransform fb = b->body->getWorldTransform();
       if (j.autoConfigure_) j.connectedAnchor_ = fromBt(fb.inverse() * anchorWorld.getOrigin()) + other->centerOfMass();
-      frameB.setBasis(fb.getBasis().transpose() * fa.getBasis());
+      if (!jr.hasRest || jr.restFor != other) {
+        jr.rest = fb.getBasis().transpose() * fa.getBasis();
+        jr.restFor = other;
+        jr.hasRest = true;
+      }
+      frameB.setBasis(jr.rest);
       frameB.setOrigin(toBt(j.connectedAnchor_ - other->centerOfMass()));
       jr.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(*a->body, *b->body, frameA, frameB, RO_YXZ);
     } else {
       if (j.autoConfigure_) j.connectedAnchor_ = fromBt(anchorWorld.getOrigin());
       jr.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(*a->body, frameA, RO_YXZ);
+      if (!jr.hasRest || jr.restFor != nullptr) {
+        jr.rest = anchorWorld.getBasis();
+        jr.restFor = nullptr;
+        jr.hasRest = true;
+      }
       // With one body Bullet takes the frame as the world's; put the world anchor where asked.
-      btTransform world(anchorWorld.getBasis(), toBt(j.connectedAnchor_));
+      btTransform world(jr.rest, toBt(j.connectedAnchor_));
       jr.constraint->setFrames(world, frameA);
     }
     auto& c = *jr.constraint;
