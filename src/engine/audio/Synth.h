@@ -54,7 +54,8 @@ class Synth {
   AudioClipPtr clip(std::string name) const;
 
  private:
-  float envelope(double t, double length, double attack, double release, double decay) const;
+  // The linear attack and release; the decay is applied sample by sample.
+  float envelope(double t, double length, double attack, double release) const;
   float nextNoise();
   int rate_;
   std::vector<float> buf_;
