@@ -5,6 +5,8 @@
 #include "engine/physics/RigidBody.h"
 #include "support/TestWorld.h"
 
+#include <cmath>
+
 namespace hf::test {
 namespace {
 
@@ -52,6 +54,14 @@ TEST_F(RaycastTest, NearestFirstThroughTriggersUnlessAskedNotTo) {
   EXPECT_LT(all[0].distance, all[1].distance);
   EXPECT_FALSE(physics().raycast({0, 0, 0}, {0, 0, 1}, 4.0f));
   EXPECT_FALSE(physics().raycast({0, 0, 0}, {0, 0, -1}, 50));
+  // Rays that mean nothing find nothing.
+  const float nan = std::nanf("");
+  EXPECT_FALSE(physics().raycast({nan, 0, 0}, {0, 0, 1}, 50));
+  EXPECT_FALSE(physics().raycast({0, 0, 0}, {0, 0, 0}, 50));
+  EXPECT_FALSE(physics().raycast({0, 0, 0}, {0, 0, 1}, -5));
+  EXPECT_FALSE(physics().raycast({0, 0, 0}, {0, 0, 1}, nan));
+  // A direction need not be of unit length.
+  EXPECT_TRUE(physics().raycast({0, 0, 0}, {0, 0, 7}, 50));
 }
 
 TEST_F(RaycastTest, ARayFromInsideAVolumeSeesPastIt) {

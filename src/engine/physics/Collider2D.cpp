@@ -28,15 +28,18 @@ class Zones2D : public Subsystem {
   }
 
   void add(Collider2D& c) {
-    if (std::find(colliders_.begin(), colliders_.end(), &c) == colliders_.end()) colliders_.push_back(&c);
+    for (auto& e : colliders_)
+      if (e.c == &c) return;
+    colliders_.push_back({&c, nextId_++});
   }
 
   void remove(Collider2D& c) {
-    colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
+    colliders_.erase(std::remove_if(colliders_.begin(), colliders_.end(), [&](const Entry& e) { return e.c == &c; }),
+                     colliders_.end());
     std::vector<std::pair<Collider2D*, Collider2D*>> ended;
     for (auto it = pairs_.begin(); it != pairs_.end();) {
-      if (it->first.first == &c || it->first.second == &c) {
-        ended.push_back(it->first);
+      if (it->second.a == &c || it->second.b == &c) {
+        ended.push_back({it->second.a, it->second.b});
         it = pairs_.erase(it);
       } else {
         ++it;
@@ -46,23 +49,21 @@ class Zones2D : public Subsystem {
   }
 
   void onFixedStep(World&, float) override {
-    std::map<std::pair<Collider2D*, Collider2D*>, std::uint64_t> now;
+    // Keyed by registration order, so that events come in the same order on every run.
+    std::map<std::pair<std::uint64_t, std::uint64_t>, Pair> now;
     for (std::size_t i = 0; i < colliders_.size(); ++i)
       for (std::size_t j = i + 1; j < colliders_.size(); ++j) {
-        Collider2D* a = colliders_[i];
-        Collider2D* b = colliders_[j];
-        if (!a->isTrigger() && !b->isTrigger()) continue;
-        if (!a->overlaps(*b)) continue;
-        if (b < a) std::swap(a, b);
-        auto key = std::make_pair(a, b);
-        auto old = pairs_.find(key);
-        now[key] = old == pairs_.end() ? order_++ : old->second;
+        const Entry& a = colliders_[i];
+        const Entry& b = colliders_[j];
+        if (!a.c->isTrigger() && !b.c->isTrigger()) continue;
+        if (!a.c->overlaps(*b.c)) continue;
+        now[{a.id, b.id}] = {a.c, b.c};
       }
     std::vector<std::pair<Ref<Collider2D>, Ref<Collider2D>>> enters, exits;
-    for (auto& [key, order] : now)
-      if (!pairs_.count(key)) enters.push_back({key.first, key.second});
-    for (auto& [key, order] : pairs_)
-      if (!now.count(key)) exits.push_back({key.first, key.second});
+    for (auto& [key, p] : now)
+      if (!pairs_.count(key)) enters.push_back({p.a, p.b});
+    for (auto& [key, p] : pairs_)
+      if (!now.count(key)) exits.push_back({p.a, p.b});
     pairs_ = std::move(now);
     for (auto& [a, b] : exits)
       if (a && b) exit(*a, *b);
@@ -79,9 +80,17 @@ class Zones2D : public Subsystem {
     forEnabled(b.gameObject(), [&](Component& c) { c.onTriggerExit2D(a); });
   }
 
-  std::vector<Collider2D*> colliders_;
-  std::map<std::pair<Collider2D*, Collider2D*>, std::uint64_t> pairs_;
-  std::uint64_t order_ = 0;
+  struct Entry {
+    Collider2D* c;
+    std::uint64_t id;
+  };
+  struct Pair {
+    Collider2D* a;
+    Collider2D* b;
+  };
+  std::vector<Entry> colliders_;
+  std::map<std::pair<std::uint64_t, std::uint64_t>, Pair> pairs_;
+  std::uint64_t nextId_ = 1;
 };
 
 }  // namespace
