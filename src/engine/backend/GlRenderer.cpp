@@ -223,6 +223,7 @@ struct GlRenderer::Impl {
   // no real surface. Its size at the last frame.
   GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;
   int frameW = 0, frameH = 0;
+  bool keptAwake = false;  // SDL starts with the screen saver allowed
 
   GLuint billboardVao = 0, billboardVbo = 0;
   std::vector<float> billboardScratch;
@@ -971,6 +972,11 @@ struct GlRenderer::Impl {
     Screen& screen = world.get<Screen>() ? *world.get<Screen>() : world.emplace<Screen>();
     screen.width = w;
     screen.height = h;
+    // Keep-screen-awake is SDL's screen saver switch, applied when it changes.
+    if (screen.keepAwake != keptAwake) {
+      keptAwake = screen.keepAwake;
+      window.setScreenSaverAllowed(!keptAwake);
+    }
     const QualityLevel q = qualityLevel(screen.qualityLevel);
     // Multisampled scenes are resolved by a same-size blit, so they are drawn at full size.
     const float scale = q.multisamples > 0 ? 1.0f : std::clamp(q.resolutionScale, 0.25f, 1.0f);

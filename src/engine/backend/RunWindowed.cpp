@@ -5,7 +5,6 @@
 #include "engine/backend/SdlAudioDevice.h"
 #include "engine/backend/SdlEvents.h"
 #include "engine/core/Log.h"
-#include "engine/core/Screen.h"
 #include "engine/core/World.h"
 
 #include <SDL.h>
@@ -44,8 +43,6 @@ int runWindowed(World& world, const WindowOptions& options, const WindowedRun& r
   std::unique_ptr<SdlAudioDevice> sound;
   if (!run.mute) sound = SdlAudioDevice::open(AudioSystem::of(world));
 
-  Screen& screen = world.get<Screen>() ? *world.get<Screen>() : world.emplace<Screen>();
-  bool keepAwake = !screen.keepAwake;  // forces the first apply
   const Uint64 freq = SDL_GetPerformanceFrequency();
   const Uint64 start = SDL_GetPerformanceCounter();
   Uint64 last = start;
@@ -55,10 +52,6 @@ int runWindowed(World& world, const WindowOptions& options, const WindowedRun& r
   while (!world.quitRequested()) {
     if (run.stopRequested && run.stopRequested()) break;
     if (!events.pump(world)) break;  // the window was closed
-    if (screen.keepAwake != keepAwake) {
-      keepAwake = screen.keepAwake;
-      win->setScreenSaverAllowed(!keepAwake);
-    }
     const Uint64 now = SDL_GetPerformanceCounter();
     const double dt = static_cast<double>(now - last) / static_cast<double>(freq);
     last = now;

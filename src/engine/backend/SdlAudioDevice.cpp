@@ -43,6 +43,7 @@ SdlAudioDevice::~SdlAudioDevice() {
     SDL_CloseAudioDevice(device_);
     mixer_.detachDevice();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
   }
 }
 

@@ -18,6 +18,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   std::unique_ptr<Window> w(new Window());
+  // SDL blocks the screen saver by default; the game allows it unless it asks to keep the screen awake.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("SDL video: ") + SDL_GetError());
   w->ownsVideo_ = true;
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -75,6 +77,8 @@ void Window::setScreenSaverAllowed(bool allowed) {
   if (allowed) SDL_EnableScreenSaver();
   else SDL_DisableScreenSaver();
 }
+
+bool Window::screenSaverAllowed() const { return SDL_IsScreenSaverEnabled() == SDL_TRUE; }
 
 std::string Window::glRenderer() const {
   const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));

@@ -32,6 +32,7 @@ class Window {
   void makeCurrent();
   // Keep-screen-awake: SDL's screen saver switch.
   void setScreenSaverAllowed(bool allowed);
+  bool screenSaverAllowed() const;
   // The renderer of the GL context, for the log ("llvmpipe (LLVM 15.0.6, 256 bits)").
   std::string glRenderer() const;
   SDL_Window* handle() const { return window_; }

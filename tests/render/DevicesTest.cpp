@@ -1,0 +1,186 @@
+// What the window backend does with the platform: quality levels, keep-screen-awake, lamps such as
+// headlights, terrain layers swapped at run time, billboards, and the sound device.
+#include "WindowTestSupport.h"
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/backend/SdlAudioDevice.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Screen.h"
+#include "engine/render/Billboards.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Terrain.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace hf::test {
+namespace {
+
+class DevicesTest : public WindowTest {
+ protected:
+  void addBox(const Vec3& at, const Vec4& colour, float size = 1) {
+    w().build([&] {
+      auto* o = w().createObject("Box");
+      o->transform().localPosition = at;
+      o->addComponent<MeshRenderer>(Mesh::box(Vec3(size)), makeMaterial("Flat", colour, nullptr, ShaderKind::Unlit));
+    });
+  }
+};
+
+TEST_F(DevicesTest, QualityLevelsChangeTheSceneResolutionAndStillDrawIt) {
+  Camera* cam = addCamera();
+  addBox({0, 0, 5}, Vec4(1, 0, 0, 1));
+  w().build([&] {
+    auto* sun = w().createObject("Sun");
+    sun->transform().setEulerAngles({60, 0, 0});
+    sun->addComponent<Light>()->shadows = LightShadows::Soft;
+  });
+  struct Case {
+    int level;
+    int sceneWidth;
+  };
+  for (const Case c : {Case{0, kWidth * 3 / 4}, Case{1, kWidth}, Case{2, kWidth}}) {
+    w().get<Screen>()->qualityLevel = c.level;
+    auto pic = drawFrame();
+    EXPECT_EQ(renderer_->stats().sceneWidth, c.sceneWidth) << "quality " << c.level;
+    EXPECT_EQ(pic->width, kWidth) << "the interface and the window stay at full size";
+    const Vec3 centre = cam->worldToScreenPoint({0, 0, 5}, kWidth, kHeight);
+    EXPECT_TRUE(near(pixel(*pic, Vec2(centre)), Vec4(1, 0, 0, 1))) << "quality " << c.level;
+    EXPECT_GT(renderer_->stats().shadowDrawCalls, 0) << "quality " << c.level;
+  }
+}
+
+TEST_F(DevicesTest, KeepScreenAwakeSwitchesTheScreenSaver) {
+  addCamera();
+  drawFrame();
+  EXPECT_TRUE(window_->screenSaverAllowed());
+  w().get<Screen>()->keepAwake = true;
+  drawFrame();
+  EXPECT_FALSE(window_->screenSaverAllowed());
+  w().get<Screen>()->keepAwake = false;
+  drawFrame();
+  EXPECT_TRUE(window_->screenSaverAllowed());
+}
+
+TEST_F(DevicesTest, HeadlightsLightTheGroundInsideTheirConeOnly) {
+  Camera* cam = addCamera();
+  cam->clearFlags = CameraClear::SolidColor;
+  cam->transform().localPosition = {0, 6, 0};
+  cam->transform().setEulerAngles({90, 0, 0});  // looking straight down
+  RenderSettings::of(w()).ambientLight = Vec3(0);
+  RenderSettings::of(w()).fog = false;
+  Light* beam = nullptr;
+  w().build([&] {
+    auto* floor = w().createObject("Floor");
+    floor->addComponent<MeshRenderer>(Mesh::plane(20, 20, 8), makeMaterial("Ground", Vec4(0.8f, 0.8f, 0.8f, 1)), true);
+    auto* lamp = w().createObject("Headlight");
+    lamp->transform().localPosition = {0, 3, 0};
+    lamp->transform().setEulerAngles({90, 0, 0});  // shining down
+    beam = lamp->addComponent<Light>();
+    beam->type = LightType::Spot;
+    beam->color = Vec3(1);
+    beam->intensity = 2;
+    beam->range = 10;
+    beam->spotAngle = 40;
+  });
+  auto on = drawFrame();
+  const Vec3 under = cam->worldToScreenPoint({0, 0, 0}, kWidth, kHeight);
+  const Vec3 aside = cam->worldToScreenPoint({3.5f, 0, 0}, kWidth, kHeight);  // well outside the 20° half cone
+  EXPECT_GT(pixel(*on, Vec2(under)).r, 0.5f);
+  EXPECT_LT(pixel(*on, Vec2(aside)).r, 0.05f);
+  beam->gameObject().setActive(false);
+  auto off = drawFrame();
+  EXPECT_LT(pixel(*off, Vec2(under)).r, 0.05f);
+}
+
+TEST_F(DevicesTest, TerrainLayerTexturesSwapAtRunTime) {
+  Camera* cam = addCamera();
+  cam->transform().localPosition = {10, 8, 10};
+  cam->transform().setEulerAngles({90, 0, 0});
+  RenderSettings::of(w()).ambientLight = Vec3(1);  // plain colours: no sun
+  RenderSettings::of(w()).fog = false;
+  std::shared_ptr<TerrainData> data;
+  w().build([&] {
+    auto* t = w().createObject("Terrain")->addComponent<Terrain>();
+    data = std::make_shared<TerrainData>(9, Vec3(20, 5, 20));
+    data->layers = {{Texture::solid("Green", 0.1f, 0.6f, 0.1f), {5, 5}}, {Texture::solid("Rock", 0.5f, 0.5f, 0.5f), {5, 5}}};
+    t->terrainData = data;
+  });
+  auto green = drawFrame();
+  const Vec2 centre(kWidth / 2, kHeight / 2);
+  EXPECT_TRUE(near(pixel(*green, centre), Vec4(0.1f, 0.6f, 0.1f, 1), 0.08f));
+  // The snow look: every layer gets its snow texture.
+  data->layers[0].diffuseTexture = Texture::solid("Snow", 0.95f, 0.95f, 0.97f);
+  auto snow = drawFrame();
+  EXPECT_TRUE(near(pixel(*snow, centre), Vec4(0.95f, 0.95f, 0.97f, 1), 0.08f));
+  // Layer weights blend: all rock where the weights say so.
+  for (int z = 0; z < 9; ++z)
+    for (int x = 0; x < 9; ++x) data->setWeights(x, z, Vec4(0, 1, 0, 0));
+  auto rock = drawFrame();
+  EXPECT_TRUE(near(pixel(*rock, centre), Vec4(0.5f, 0.5f, 0.5f, 1), 0.08f));
+}
+
+// A fixed cloud of squares, as a particle system would list them.
+class Puff : public BillboardSource {
+ public:
+  std::vector<Billboard> squares;
+  void collectBillboards(std::vector<Billboard>& out) const override { out.insert(out.end(), squares.begin(), squares.end()); }
+};
+
+TEST_F(DevicesTest, BillboardsFaceTheCameraAndFadeWithTheirAlpha) {
+  Camera* cam = addCamera();
+  cam->clearFlags = CameraClear::SolidColor;
+  cam->backgroundColor = Vec4(0, 0, 0, 1);
+  RenderSettings::of(w()).ambientLight = Vec3(1);
+  RenderSettings::of(w()).fog = false;
+  Puff* puff = nullptr;
+  w().build([&] { puff = w().createObject("Smoke")->addComponent<Puff>(); });
+  puff->squares = {{Vec3(0, 0, 5), 1.0f, Vec4(1, 1, 1, 1)}};
+  auto solid = drawFrame();
+  const Vec2 centre(kWidth / 2, kHeight / 2);
+  EXPECT_GT(pixel(*solid, centre).r, 0.8f);  // the soft dot is full at its centre
+  EXPECT_LT(pixel(*solid, centre + Vec2(kHeight * 0.3f, 0)).r, 0.05f);
+  puff->squares[0].color.a = 0.5f;
+  auto faint = drawFrame();
+  EXPECT_NEAR(pixel(*faint, centre).r, pixel(*solid, centre).r * 0.5f, 0.08f);
+  // Seen from the side, a square still faces the camera.
+  cam->transform().localPosition = {-5, 0, 5};
+  cam->transform().setEulerAngles({0, 90, 0});
+  auto side = drawFrame();
+  EXPECT_GT(pixel(*side, centre).r, 0.4f);
+}
+
+TEST(SoundDeviceTest, PullsTheMixerAtRealTimePaceAndDetachesWhenClosed) {
+  // SDL's dummy driver: a device whose callback runs in real time, without a sound card.
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  AudioSystem mixer;
+  {
+    auto device = SdlAudioDevice::open(mixer);
+    ASSERT_TRUE(device);
+    EXPECT_EQ(device->sampleRate(), 48000);
+    EXPECT_TRUE(mixer.deviceAttached());
+    const auto start = std::chrono::steady_clock::now();
+    while (device->framesPulled() < 4800 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(device->framesPulled(), 4800);  // 0.1 s of sound
+  }
+  EXPECT_FALSE(mixer.deviceAttached());
+}
+
+TEST(SoundDeviceTest, NoDeviceFallsBackWithOneLogLine) {
+  Log::setCapture(true);
+  Log::clearCaptured();
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  AudioSystem mixer;
+  EXPECT_EQ(SdlAudioDevice::open(mixer), nullptr);
+  EXPECT_FALSE(mixer.deviceAttached());
+  EXPECT_EQ(Log::count("No sound device"), 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  Log::setCapture(false);
+}
+
+}  // namespace
+}  // namespace hf::test
