@@ -135,6 +135,16 @@ TEST_F(TweenTest, LoopsRestartPingPongAndEndless) {
   EXPECT_NEAR(c->transform().localPosition.x, 0.5f, 1e-2f);
 }
 
+TEST_F(TweenTest, AnEndlessTweenTooShortToSeePlaysOnePassAFrame) {
+  auto* a = object("A");
+  // Shorter than a float can take off a frame's time: the passes must not pile up within a frame.
+  auto id = tween::moveLocalX(a->transform(), 1, 1e-30f).loops(-1, LoopType::PingPong).id();
+  frames(3);
+  ASSERT_TRUE(tweens().isActive(id));
+  EXPECT_EQ(tweens().find(id)->completedLoops(), 3);
+  EXPECT_EQ(a->transform().localPosition.x, 1.0f) << "the third pass of a ping-pong ends at its end";
+}
+
 TEST_F(TweenTest, PauseResumeAndStopReachTheObjectAndItsChildrenOnly) {
   auto* root = object("Root");
   auto* child = object("Child", root);

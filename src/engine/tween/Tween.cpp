@@ -161,8 +161,9 @@ void Tweens::advance(Tween& t, float dt) {
       finish(t, true);
       return;
     }
-    // A zero-length endless tween plays one pass a frame rather than spinning here.
-    if (t.duration_ <= 0) {
+    // A zero-length endless tween plays one pass a frame rather than spinning here (so does one
+    // too short for a frame's time to lose it, which would spin for ever).
+    if (t.duration_ <= kTimeEpsilon) {
       t.elapsed_ = 0;
       t.driver_->apply(forward ? 1.0f : 0.0f);
       return;
