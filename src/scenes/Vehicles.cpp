@@ -141,7 +141,7 @@ GameObject* buildDrivableTractor(World& w, const TractorDef& d) {
   auto* src = engine->addComponent<AudioSource>();
   src->setClip(engineClip());
   src->setLoop(true);
-  src->playOnAwake = true;
+  src->playOnAwake = false;  // the controller plays it while the engine runs
   src->setVolume(0.6f);
   vc->setEngineSound(src);
 

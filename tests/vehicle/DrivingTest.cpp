@@ -18,6 +18,15 @@ TEST_F(DrivingTest, TheTractorStandsOnItsWheelsAndGoesNowhereWithTheEngineOff) {
   EXPECT_LT(glm::distance(pos(), start), 0.05f);
   EXPECT_FLOAT_EQ(vc->throttleInput(), 0.0f);
   EXPECT_FALSE(vc->engineRunning());
+  // Silent until the engine starts; then it sounds, and stops with the engine.
+  auto* sound = tractor->findChild("All Audio Sources/EngineSound")->getComponent<AudioSource>();
+  EXPECT_FALSE(sound->isPlaying());
+  vc->startEngine();
+  frames(1);
+  EXPECT_TRUE(sound->isPlaying());
+  vc->killEngine();
+  frames(1);
+  EXPECT_FALSE(sound->isPlaying());
 }
 
 TEST_F(DrivingTest, ThrottleDrivesForwardUpToTheTopSpeedAndSteeringRightTurnsRight) {

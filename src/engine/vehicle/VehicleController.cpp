@@ -204,9 +204,15 @@ void VehicleController::setEngineSound(AudioSource* source) { engineSound_ = sou
 
 void VehicleController::onUpdate() {
   AudioSource* s = engineSound_.get();
-  if (!s) return;
-  // The engine note rises with its speed: pitch 0.8 at idle, 2 at the top.
-  if (engineRunning_) s->setPitch(0.8f + 1.2f * std::clamp((rpm_ - tuning.idleRpm) / (tuning.maxRpm - tuning.idleRpm), 0.0f, 1.0f));
+  if (!s || !s->isActiveAndEnabled()) return;
+  // The engine sounds only while it runs; its note rises with its speed: pitch 0.8 at idle, 2 at the top.
+  if (!engineRunning_) {
+    if (s->isPlaying()) s->stop();
+    return;
+  }
+  if (!s->isPlaying()) s->play();
+  const float load = std::clamp((rpm_ - tuning.idleRpm) / std::max(1.0f, tuning.maxRpm - tuning.idleRpm), 0.0f, 1.0f);
+  s->setPitch(0.8f + 1.2f * load);
 }
 
 }  // namespace hf

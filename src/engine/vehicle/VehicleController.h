@@ -87,7 +87,8 @@ class VehicleController : public Component {
   // Degrees at the steered wheels now (positive to the right).
   float steerAngle() const { return steerAngle_; }
 
-  // The engine sound: its pitch follows the engine speed while the engine runs.
+  // The engine sound: it plays while the engine runs (and its object is active), its pitch
+  // following the engine speed, and stops when the engine stops.
   void setEngineSound(AudioSource* source);
 
   void onCreate() override;
