@@ -3,7 +3,9 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "scenes/Scenes.h"
@@ -34,7 +36,17 @@ void buildBootScreen(hf::World& world) {
   canvas->addComponent<hf::RectTransform>();
   canvas->addComponent<hf::Canvas>();
   addText(world, canvas, "Title", "Haulfield", 160, {0, 120});
-  addText(world, canvas, "Subtitle", "Loading", 56, {0, -60});
+  addText(world, canvas, "Subtitle", "Reverse up, hitch, tow it home", 56, {0, -60});
+
+  // Until the menu is in, the boot screen offers the one drivable scene there is.
+  auto* button = world.createObject("TestTrackButton", canvas);
+  button->addComponent<hf::RectTransform>()->place({0.5f, 0.5f}, {0, -260}, {620, 120});
+  button->addComponent<hf::Image>()->color = {0.85f, 0.33f, 0.12f, 1};
+  button->addComponent<hf::Button>()->onClick.addListener([&world] {
+    if (auto* sound = SoundManager::instance()) sound->PlayButtonClickSound();
+    world.loadScene("TestTrack");
+  });
+  addText(world, button, "Label", "Drive the test track", 52, {0, 0});
 }
 
 }  // namespace

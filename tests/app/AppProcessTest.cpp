@@ -94,7 +94,11 @@ TEST_F(AppProcessTest, TerminationIsACleanQuit) {
   EXPECT_EQ(stored("GameStartCount"), 1);
 }
 
-TEST_F(AppProcessTest, TheReadmeSmokeScriptPassesOnAFirstRun) {
-  const std::string script = std::string(HF_SOURCE_DIR) + "/tests/scripts/smoke.hfs";
-  EXPECT_EQ(run({"--headless", "--script", script, "--data-dir", (dir / "data").string()}), 0) << stderrText();
+TEST_F(AppProcessTest, ShippedScriptsPassOnAFirstRun) {
+  for (const char* name : {"smoke.hfs", "boot_to_track.hfs"}) {
+    const std::string script = std::string(HF_SOURCE_DIR) + "/tests/scripts/" + name;
+    fs::remove_all(dir / "data");
+    EXPECT_EQ(run({"--headless", "--script", script, "--data-dir", (dir / "data").string()}), 0)
+        << name << "\n" << stderrText();
+  }
 }
