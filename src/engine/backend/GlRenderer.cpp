@@ -143,6 +143,11 @@ struct Program {
 // Texture units of the scene programs.
 enum Unit : GLint { kUnitMain = 0, kUnitShadow = 1, kUnitLayer0 = 2 };
 
+float distanceSquaredToBox(const Vec3& p, const Bounds& b) {
+  const Vec3 d = glm::max(glm::max(b.min - p, p - b.max), Vec3(0));
+  return glm::dot(d, d);
+}
+
 float luma(const Vec4& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
 
 // One layout for every scene vertex buffer: position, normal, uv (and terrain weights in a second buffer).
@@ -210,6 +215,7 @@ struct GlRenderer::Impl {
   std::vector<StaticBatch> dynamicBatches;
   StaticBatch dynamicShadows;
   std::vector<MeshRenderer*> unbatchedDynamics;
+  std::vector<std::pair<float, const StaticBatch*>> visible;
 
   // Shadow map.
   GLuint shadowFbo = 0, shadowTex = 0;
@@ -830,16 +836,22 @@ struct GlRenderer::Impl {
 
     // Opaque meshes, lit or unlit.
     const Mat4 identity(1);
+    const Vec3 eye = cam.transform().position();
     for (const Program* p : {&lit, &unlit}) {
       const ShaderKind kind = p == &lit ? ShaderKind::Lit : ShaderKind::Unlit;
       setFrameUniforms(*p, s, cam, viewProj);
       p->setModel(identity);
+      // Near to far, so that the depth test spares the shading of hidden pixels.
+      visible.clear();
       for (const auto* list : {&batches, &dynamicBatches})
-        for (const auto& b : *list) {
-          if (b.material->shader != kind || !f.sees(b.bounds)) continue;
-          bindMaterial(*p, *b.material);
-          draw(b.vao, b.indexCount);
-        }
+        for (const auto& b : *list)
+          if (b.material->shader == kind && f.sees(b.bounds))
+            visible.push_back({distanceSquaredToBox(eye, b.bounds), &b});
+      std::sort(visible.begin(), visible.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (const auto& [d, b] : visible) {
+        bindMaterial(*p, *b->material);
+        draw(b->vao, b->indexCount);
+      }
       for (MeshRenderer* r : unbatchedDynamics) {
         if (r->material->shader != kind || !f.sees(r->worldBounds())) continue;
         GpuMesh* g = mesh(r->mesh);
@@ -881,8 +893,7 @@ struct GlRenderer::Impl {
 
     // Transparent meshes, far to near.
     if (!s.transparents.empty()) {
-        const Vec3 eye = cam.transform().position();
-      std::vector<std::pair<float, MeshRenderer*>> order;
+        std::vector<std::pair<float, MeshRenderer*>> order;
       for (MeshRenderer* r : s.transparents) {
         const Bounds b = r->worldBounds();
         if (f.sees(b)) order.push_back({glm::distance(b.center(), eye), r});
