@@ -166,6 +166,28 @@ TEST_F(DrivingTest, TheTractorClimbsTheSlopeToThePlateau) {
   EXPECT_NEAR(pos().y, plateau, 0.3f);
 }
 
+TEST_F(DrivingTest, TheTractorCrossesTheRollingTerrainOnItsWheels) {
+  // The hills start at x = -60 and run 120 m along +Z from z = 40.
+  body->teleport({-50, 8, 42}, Quat(1, 0, 0, 0));
+  frames(60);
+  vc->startEngine();
+  float lowestUp = 1;
+  drive(25.0, [&](VehicleController& v) {
+    v.controls = {std::clamp((-50 - pos().x) * 0.3f, -1.0f, 1.0f), 0.8f, 0, false};
+    lowestUp = std::min(lowestUp, tractor->transform().up().y);
+    return pos().z < 150;
+  });
+  EXPECT_GT(pos().z, 140.0f);
+  EXPECT_GT(lowestUp, 0.7f);  // never tipped past about 45 degrees
+  auto* terrain = w().find("Hills")->getComponent<TerrainCollider>();
+  // On the ground, not sunk into it: the wheels carry it at about its ride height.
+  drive(1.0, [](VehicleController& v) {
+    v.controls = {0, 0, 1, false};
+    return true;
+  });
+  EXPECT_NEAR(pos().y, terrain->sampleHeight(pos()), 0.5f);
+}
+
 // The same input, frame by frame, gives the same drive: a recorded run replays exactly.
 TEST(DrivingReplayTest, TheSameInputEndsInTheSameState) {
   auto run = [] {
