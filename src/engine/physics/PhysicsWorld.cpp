@@ -144,11 +144,9 @@ struct JointRec {
 struct TriggerPair {
   ColliderRec* a;
   ColliderRec* b;
-  std::int64_t since;  // the step it began
 };
 
 struct PhysicsWorld::Impl {
-  World* world = nullptr;
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
@@ -163,7 +161,6 @@ struct PhysicsWorld::Impl {
   std::vector<StepHook*> hooks;
   std::uint32_t nextId = 1;
   bool ownersDirty = true;
-  std::int64_t step = 0;
 
   std::unordered_map<std::uint64_t, TriggerPair> triggerPairs;
   std::unordered_set<std::uint64_t> touching;
@@ -783,7 +780,7 @@ struct PhysicsWorld::Impl {
         if (!o->registered || !pairCounts(t, *o)) continue;
         const std::uint64_t key = pairKey(t.id, o->id);
         if (now.count(key)) continue;
-        now[key] = TriggerPair{t.id < o->id ? &t : o, t.id < o->id ? o : &t, step};
+        now[key] = TriggerPair{t.id < o->id ? &t : o, t.id < o->id ? o : &t};
       }
     }
   }
@@ -857,10 +854,8 @@ struct PhysicsWorld::Impl {
       auto it = triggerPairs.find(key);
       if (it == triggerPairs.end())
         events.push_back({p.a->c, p.b->c, &Component::onTriggerEnter});
-      else {
-        p.since = it->second.since;
+      else
         events.push_back({p.a->c, p.b->c, &Component::onTriggerStay});
-      }
     }
     for (auto& [key, p] : triggerPairs)
       if (!now.count(key)) events.push_back({p.a->c, p.b->c, &Component::onTriggerExit});
@@ -895,7 +890,6 @@ struct PhysicsWorld::Impl {
     for (auto& b : bodies)
       if (b->inWorld) b->preStepVelocity = b->body->getLinearVelocity();
     dyn.stepSimulation(dt, 0, dt);
-    ++step;
     writeBack();
     for (std::size_t i = 0; i < hooks.size(); ++i) hooks[i]->afterStep(dt);
     notify();
@@ -966,9 +960,7 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld& PhysicsWorld::of(World& world) {
   if (auto* p = world.get<PhysicsWorld>()) return *p;
-  auto& p = world.emplace<PhysicsWorld>();
-  p.impl_->world = &world;
-  return p;
+  return world.emplace<PhysicsWorld>();
 }
 
 Vec3 PhysicsWorld::gravity() const { return fromBt(impl_->dyn.getGravity()); }
