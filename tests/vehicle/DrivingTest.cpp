@@ -104,6 +104,24 @@ TEST_F(DrivingTest, SemiAutomaticGearsChangeOnlyWhenAskedAfterTheShiftTime) {
   EXPECT_TRUE(Log::contains("no gear 3"));
 }
 
+TEST_F(DrivingTest, LettingGoOfTheGasInReverseStopsTheTractorWithinAFewMetres) {
+  vc->semiAutomaticGear = true;
+  vc->startEngine();
+  vc->changeGear(-1);
+  drive(5.0, [](VehicleController& v) {
+    v.controls = {0, 1, 0, false};
+    return true;
+  });
+  EXPECT_NEAR(vc->speed(), vc->tuning.maxReverseSpeed, 1.0f);
+  const float z = pos().z;
+  const double t = drive(6.0, [](VehicleController& v) {
+    v.controls = {};
+    return v.speed() > 0.05f;
+  });
+  EXPECT_LT(t, 4.0);
+  EXPECT_LT(std::fabs(pos().z - z), 3.0f);
+}
+
 TEST_F(DrivingTest, ADisabledControllerTakesNoInputAndHoldsTheTractor) {
   vc->startEngine();
   drive(1.0, [](VehicleController& v) {

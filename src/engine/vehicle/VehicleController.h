@@ -34,10 +34,10 @@ struct VehicleWheel {
 struct VehicleTuning {
   float motorForce = 9000;        // N at the wheels, shared by the driven wheels, at standstill
   float maxForwardSpeed = 30;     // km/h: the push fades out up to it
-  float maxReverseSpeed = 9;      // km/h
+  float maxReverseSpeed = 7;      // km/h: slow enough to line up with a trailer
   float brakeForce = 12000;       // N, shared by all wheels, at full brake input
   float parkingBrakeForce = 8000; // N while the engine is off or the controller is disabled
-  float rollingResistance = 400;  // N of braking with no throttle (engine braking, tyres)
+  float rollingResistance = 2500; // N of braking off the throttle (engine braking, tyres): a let-go gas button stops it
   float maxSteerAngle = 35;       // degrees at the steered wheels, at low speed
   float highSpeedSteerAngle = 12; // degrees at maxForwardSpeed
   float steerSpeed = 120;         // degrees per second the wheels turn towards the asked angle
