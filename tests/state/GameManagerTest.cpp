@@ -114,6 +114,29 @@ TEST_F(GameManagerTest, ModeUnlockChains) {
   }
 }
 
+TEST_F(GameManagerTest, EachModeReadsItsOwnChain) {
+  struct Mode {
+    const char* prefix;
+    LevelList GameManager::*list;
+  };
+  const Mode modes[] = {{"Level", &GameManager::HillLevelsDataList},
+                        {"OffLevel", &GameManager::OffroadLevelsDataList},
+                        {"CityLevel", &GameManager::CityLevelsDataList},
+                        {"BumpyLevel", &GameManager::BumpyLevelsDataList}};
+  for (const auto& progressed : modes) {
+    world_ = std::make_unique<World>();
+    prefs().setInt(std::string(progressed.prefix) + "2IsLocked", 0);
+    prefs().setInt(std::string(progressed.prefix) + "3IsLocked", 0);
+    GameManager* gm = boot();
+    for (const auto& m : modes) {
+      const auto expected = &m == &progressed ? std::vector<int>{1, 2, 3} : std::vector<int>{1};
+      EXPECT_EQ(openIds(gm->*m.list), expected) << m.prefix << " after progress in " << progressed.prefix;
+      EXPECT_EQ(prefs().getInt(std::string(m.prefix) + "1IsLocked", -1), &m == &progressed ? -1 : 0)
+          << "level 1's key is rewritten only while level 2 is locked: " << m.prefix;
+    }
+  }
+}
+
 TEST_F(GameManagerTest, SecondInstanceRemovesItselfAndTheFirstKeepsItsState) {
   GameManager* first = boot();
   first->IsHillMode = true;
