@@ -16,9 +16,28 @@ LogState& state() {
   static LogState s;
   return s;
 }
+
+// Line breaks inside a message are written as \n and \r, so a message stays one line whatever
+// text it carries (a server's error, a name from a hand-edited file).
+std::string oneLine(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char c : text) {
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else
+      out += c;
+  }
+  return out;
+}
 }  // namespace
 
-void Log::line(std::string_view text) {
+void Log::line(std::string_view message) {
+  std::string flat;
+  if (message.find_first_of("\r\n") != std::string_view::npos) flat = oneLine(message);
+  const std::string_view text = flat.empty() ? message : std::string_view(flat);
   auto& s = state();
   std::lock_guard lock(s.mutex);
   if (s.toStderr) {

@@ -10,7 +10,7 @@ namespace hf {
 
 class Log {
  public:
-  // Writes one line (a trailing newline is added; embedded newlines are kept as they are).
+  // Writes one line (a trailing newline is added; line breaks inside are written as \n and \r).
   static void line(std::string_view text);
   // Also append every line to this file (empty path: stop). Returns false when it cannot be opened.
   static bool setFile(const std::string& path);
