@@ -103,6 +103,17 @@ GameObject* buildDrivableTractor(World& w, const TractorDef& d) {
   GameObject* cab = w.createObject("CabCollider", root);
   cab->transform().localPosition = {0, (cabBottom + cabTop) * 0.5f, cabZ};
   solidBox(cab, {1.7f, cabTop - cabBottom, 1.6f});
+  // Guards over each pair of wheels, so that a post or a cone met by a wheel is hit; they stop well
+  // above the ground, which only the wheels' rays touch.
+  for (auto [name, front] : {std::pair{"FrontWheelGuard", true}, std::pair{"RearWheelGuard", false}}) {
+    const int i = front ? 0 : 2;
+    const Vec3 hub = model.wheels[std::size_t(i)]->transform().localPosition;
+    const float r = model.wheelRadius[std::size_t(i)];
+    const float bottom = std::max(0.3f, 0.5f * r), top = 2 * r;
+    GameObject* guard = w.createObject(name, root);
+    guard->transform().localPosition = {0, (bottom + top) * 0.5f, hub.z};
+    solidBox(guard, {2 * std::fabs(hub.x) + (front ? 0.35f : 0.5f), top - bottom, 1.8f * r});
+  }
 
   // Smoke from the top of the pipe, started and stopped with the engine by the game.
   GameObject* smoke = w.createObject("ExhaustSmoke", root);

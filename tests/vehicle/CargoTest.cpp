@@ -12,6 +12,7 @@ class CargoTest : public TrackTest {
  protected:
   void SetUp() override {
     TrackTest::SetUp();
+    seatPlayer();
     trailer = w().find("Trailer");
     body->teleport({0, 0, scenes::track::kTrailerEyeZ + scenes::track::kTractorHitchOffset + 0.04f}, Quat(1, 0, 0, 0));
     frames(30);

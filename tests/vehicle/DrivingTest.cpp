@@ -1,11 +1,18 @@
 // Driving the tractor by its controls: engine, gears, throttle, brake, steering, enabling.
+#include "../physics/Recorder.h"
 #include "TrackFixture.h"
 #include "engine/audio/AudioSource.h"
 
 namespace hf::test {
 namespace {
 
-using DrivingTest = TrackTest;
+class DrivingTest : public TrackTest {
+ protected:
+  void SetUp() override {
+    TrackTest::SetUp();
+    seatPlayer();
+  }
+};
 
 TEST_F(DrivingTest, TheTractorStandsOnItsWheelsAndGoesNowhereWithTheEngineOff) {
   const Vec3 start = pos();
@@ -102,6 +109,22 @@ TEST_F(DrivingTest, SemiAutomaticGearsChangeOnlyWhenAskedAfterTheShiftTime) {
   EXPECT_GT(vc->engineRpm(), vc->tuning.idleRpm);
   vc->changeGear(3);
   EXPECT_TRUE(Log::contains("no gear 3"));
+}
+
+TEST_F(DrivingTest, APostMetByAWheelIsAHit) {
+  // A hurdle 0.8 m high in line with the right-hand wheels, clear of the chassis.
+  const Vec3 p = pos();
+  GameObject* post = addBox(w(), "Cone", p + tractor->transform().right() * 0.85f + tractor->transform().forward() * 6.0f + Vec3(0, 0.4f, 0),
+                            {0.3f, 0.8f, 0.3f});
+  post->setTag("Hurdle");
+  auto* log = tractor->addComponent<Recorder>();
+  vc->startEngine();
+  drive(4.0, [&](VehicleController& v) {
+    v.controls = {0, 0.4f, 0, false};
+    return log->count("hit Cone") == 0;
+  });
+  ASSERT_EQ(log->count("hit Cone"), 1);
+  EXPECT_EQ(log->hits[0].gameObject->tag(), "Hurdle");
 }
 
 TEST_F(DrivingTest, LettingGoOfTheGasInReverseStopsTheTractorWithinAFewMetres) {

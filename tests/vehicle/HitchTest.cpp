@@ -10,6 +10,7 @@ class HitchTest : public TrackTest {
  protected:
   void SetUp() override {
     TrackTest::SetUp();
+    seatPlayer();
     zone = w().find("HitchZone");
     probe = tractor->findChild("TrailerProbe");
     ASSERT_NE(zone, nullptr);

@@ -13,6 +13,7 @@ class TowingTest : public TrackTest {
  protected:
   void SetUp() override {
     TrackTest::SetUp();
+    seatPlayer();
     trailer = w().find("Trailer");
     ASSERT_NE(trailer, nullptr);
     joint = trailer->getComponent<ConfigurableJoint>();

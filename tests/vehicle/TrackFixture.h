@@ -48,6 +48,10 @@ class TrackTest : public WorldTest {
     return seconds;
   }
   Vec3 pos() const { return tractor->transform().position(); }
+  // The player at the wheel: the on-foot character leaves the scene, as after getting in.
+  void seatPlayer() {
+    if (GameObject* walker = w().find("FirstPersonCharacter")) walker->setActive(false);
+  }
   // The road driver: up the middle of the track along +Z, right at the bend, then along +X up the
   // slope; no faster than `maxSpeed` m/s.
   bool followRoad(VehicleController& v, float maxSpeed = 8) {
