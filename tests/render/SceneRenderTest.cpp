@@ -147,6 +147,32 @@ TEST_F(SceneRenderTest, StaticBoxesAreMergedIntoFewDraws) {
   EXPECT_EQ(renderer_->stats().triangles, 199u * 12u);
 }
 
+TEST_F(SceneRenderTest, CamerasDrawInDepthOrderIntoTheirViewports) {
+  Camera* back = addCamera();
+  back->clearFlags = CameraClear::SolidColor;
+  back->backgroundColor = Vec4(0, 0, 1, 1);
+  Camera* inset = nullptr;
+  w().build([&] {
+    inset = w().createObject("Minimap Camera")->addComponent<Camera>();
+    inset->clearFlags = CameraClear::SolidColor;
+    inset->backgroundColor = Vec4(1, 0, 0, 1);
+    inset->rect = Vec4(0.5f, 0, 0.5f, 1);  // the right half
+    inset->depth = 1;
+  });
+  auto pic = drawFrame();
+  EXPECT_TRUE(near(pixel(*pic, kWidth / 4, kHeight / 2), Vec4(0, 0, 1, 1)));
+  EXPECT_TRUE(near(pixel(*pic, kWidth * 3 / 4, kHeight / 2), Vec4(1, 0, 0, 1)));
+  // Drawn first, the inset is painted over by the full-screen camera.
+  inset->depth = -1;
+  pic = drawFrame();
+  EXPECT_TRUE(near(pixel(*pic, kWidth * 3 / 4, kHeight / 2), Vec4(0, 0, 1, 1)));
+  // An inactive camera draws nothing.
+  inset->depth = 1;
+  inset->gameObject().setActive(false);
+  pic = drawFrame();
+  EXPECT_TRUE(near(pixel(*pic, kWidth * 3 / 4, kHeight / 2), Vec4(0, 0, 1, 1)));
+}
+
 TEST_F(SceneRenderTest, ScreenshotIsAPngOfTheWindow) {
   Camera* cam = addCamera();
   cam->clearFlags = CameraClear::SolidColor;
