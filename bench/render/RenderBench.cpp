@@ -122,6 +122,7 @@ void frameCost(benchmark::State& state) {
   state.counters["draw_calls"] = st.drawCalls;
   state.counters["shadow_draws"] = st.shadowDrawCalls;
   state.counters["tris_drawn"] = static_cast<double>(st.triangles);
+  state.counters["shadow_tris"] = static_cast<double>(st.shadowTriangles);
   state.counters["objects"] = static_cast<double>(s.renderers);
   state.counters["scene_tris"] = static_cast<double>(s.triangles);
 }

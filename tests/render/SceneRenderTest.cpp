@@ -95,6 +95,19 @@ TEST_F(SceneRenderTest, SwappingTheMainTextureChangesThePixels) {
   EXPECT_TRUE(near(pixel(*after, kWidth / 2, kHeight / 2), Vec4(0.95f, 0.95f, 0.95f, 1)));
 }
 
+TEST_F(SceneRenderTest, RecolouringAMergedStaticMaterialShowsAtOnce) {
+  addCamera();
+  RenderSettings::of(w()).ambientLight = Vec3(1);  // no sun: the colour as it is
+  auto paint = makeMaterial("Wall", Vec4(0.2f, 0.6f, 0.2f, 1));
+  addBox({0, 0, 4}, paint, 2, true);
+  addBox({3, 0, 8}, paint, 2, true);
+  auto before = drawFrame();
+  EXPECT_TRUE(near(pixel(*before, kWidth / 2, kHeight / 2), Vec4(0.2f, 0.6f, 0.2f, 1)));
+  paint->color = Vec4(0.7f, 0.1f, 0.1f, 1);
+  auto after = drawFrame();
+  EXPECT_TRUE(near(pixel(*after, kWidth / 2, kHeight / 2), Vec4(0.7f, 0.1f, 0.1f, 1)));
+}
+
 TEST_F(SceneRenderTest, LitFacesFollowTheSunAndItsIntensity) {
   Camera* cam = addCamera();
   cam->clearFlags = CameraClear::SolidColor;

@@ -32,7 +32,7 @@ namespace {
 // Static geometry is merged per material within squares of this side, metres, so that culling
 // still drops the parts out of view. Shadow casters use smaller squares: the shadow map covers only
 // the ground near the camera, and vertices outside it would be processed for nothing.
-constexpr float kBatchCell = 80;
+constexpr float kBatchCell = 40;
 constexpr float kShadowCell = 32;
 // Moving meshes this small (vertices) are moved on the CPU each frame and drawn together per material.
 constexpr std::size_t kDynamicBatchVertices = 1024;
@@ -64,15 +64,35 @@ struct GpuTerrain {
 struct StaticBatch {
   MaterialRef material;  // none for shadow casters
   GLuint vao = 0, vbo = 0, ibo = 0;
+  GLuint cbo = 0;        // per-vertex colours of plain materials merged into one draw
   GLsizei indexCount = 0;
   Bounds bounds;
 };
+
+// Geometry merged for one draw, in world space; with `colours` when plain-coloured materials share it.
+struct Merge {
+  Mesh mesh;
+  std::vector<Vec4> colours;
+  void add(const Mesh& m, const Mat4& to, const Vec4* colour) {
+    mesh.append(m, to);
+    if (colour) colours.resize(mesh.vertices.size(), *colour);
+  }
+};
+
+// A material that only brings its colour (lit, opaque, no texture, no glow) can be baked into vertices.
+bool plainColour(const Material& m) {
+  const TextureRef t = m.mainTexture();
+  return m.shader == ShaderKind::Lit && (!t || !t->picture || t->picture->empty()) && m.emission == Vec3(0) &&
+         m.color.a >= 0.999f;
+}
 
 struct StaticKey {
   const MeshRenderer* renderer;
   const Mesh* mesh;
   std::uint64_t revision;
   const Material* material;
+  std::uint64_t materialRevision;  // baked colours follow the material,
+  Vec4 colour;                     // also when its colour field is written directly
   bool operator==(const StaticKey&) const = default;
 };
 
@@ -158,8 +178,9 @@ void setupVertexLayout() {
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
-  // Meshes without weights read layer 0 only.
+  // Meshes without weights read layer 0 only; draws without baked colours read white.
   glVertexAttrib4f(3, 1, 0, 0, 0);
+  glVertexAttrib4f(4, 1, 1, 1, 1);
 }
 
 void uploadGeometry(GLuint& vao, GLuint& vbo, GLuint& ibo, const std::vector<Vertex>& v,
@@ -177,6 +198,32 @@ void uploadGeometry(GLuint& vao, GLuint& vbo, GLuint& ibo, const std::vector<Ver
                GL_STATIC_DRAW);
   setupVertexLayout();
   glBindVertexArray(0);
+}
+
+// A merged draw: its geometry, and its colour stream at attribute 4 when it has one.
+void uploadBatch(StaticBatch& b, const Merge& m) {
+  uploadGeometry(b.vao, b.vbo, b.ibo, m.mesh.vertices, m.mesh.indices);
+  b.indexCount = static_cast<GLsizei>(m.mesh.indices.size());
+  b.bounds = m.mesh.bounds();
+  glBindVertexArray(b.vao);
+  if (m.colours.empty()) {
+    glDisableVertexAttribArray(4);
+  } else {
+    if (!b.cbo) glGenBuffers(1, &b.cbo);
+    glBindBuffer(GL_ARRAY_BUFFER, b.cbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.colours.size() * sizeof(Vec4)), m.colours.data(), GL_DYNAMIC_DRAW);
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(Vec4), nullptr);
+  }
+  glBindVertexArray(0);
+}
+
+void deleteBatch(StaticBatch& b) {
+  if (b.vao) glDeleteVertexArrays(1, &b.vao);
+  GLuint buffers[] = {b.vbo, b.ibo, b.cbo};
+  for (GLuint x : buffers)
+    if (x) glDeleteBuffers(1, &x);
+  b.vao = b.vbo = b.ibo = b.cbo = 0;
 }
 
 void deleteGeometry(GLuint& vao, GLuint& vbo, GLuint& ibo) {
@@ -215,6 +262,8 @@ struct GlRenderer::Impl {
   std::vector<StaticBatch> dynamicBatches;
   StaticBatch dynamicShadows;
   std::vector<MeshRenderer*> unbatchedDynamics;
+  // Stands for the plain-coloured materials whose colours are baked into a merged draw.
+  MaterialRef plainMaterial = makeMaterial("Plain colours", Vec4(1));
   std::vector<std::pair<float, const StaticBatch*>> visible;
 
   // Shadow map.
@@ -427,89 +476,79 @@ struct GlRenderer::Impl {
 
   void clearBatches() {
     for (auto* list : {&batches, &shadowBatches})
-      for (auto& b : *list) deleteGeometry(b.vao, b.vbo, b.ibo);
+      for (auto& b : *list) deleteBatch(b);
     batches.clear();
     shadowBatches.clear();
   }
 
   void clearDynamicBatches() {
-    for (auto& b : dynamicBatches) deleteGeometry(b.vao, b.vbo, b.ibo);
+    for (auto& b : dynamicBatches) deleteBatch(b);
     dynamicBatches.clear();
-    deleteGeometry(dynamicShadows.vao, dynamicShadows.vbo, dynamicShadows.ibo);
+    deleteBatch(dynamicShadows);
   }
 
-  // Merges the small moving meshes of this frame by material (buffers are reused from frame to frame).
+  // Merges the small moving meshes of this frame: plain colours into one draw, the others by
+  // material, and every caster into one shadow draw (buffers are reused from frame to frame).
   void updateDynamicBatches(const std::vector<MeshRenderer*>& dynamics) {
     unbatchedDynamics.clear();
-    std::map<const Material*, std::pair<MaterialRef, Mesh>> groups;
-    Mesh casters;
+    std::map<const Material*, std::pair<MaterialRef, Merge>> groups;
+    Merge casters;
     for (MeshRenderer* r : dynamics) {
       if (r->mesh->vertices.size() > kDynamicBatchVertices) {
         unbatchedDynamics.push_back(r);
         continue;
       }
       const Mat4 m = r->transform().localToWorld();
-      auto& g = groups[r->material.get()];
-      g.first = r->material;
-      g.second.append(*r->mesh, m);
-      if (r->castShadows) casters.append(*r->mesh, m);
+      const bool plain = plainColour(*r->material);
+      auto& g = groups[plain ? nullptr : r->material.get()];
+      g.first = plain ? plainMaterial : r->material;
+      g.second.add(*r->mesh, m, plain ? &r->material->color : nullptr);
+      if (r->castShadows) casters.add(*r->mesh, m, nullptr);
     }
     std::size_t i = 0;
     for (auto& [key, g] : groups) {
       if (i == dynamicBatches.size()) dynamicBatches.emplace_back();
       StaticBatch& b = dynamicBatches[i++];
       b.material = g.first;
-      b.bounds = g.second.bounds();
-      b.indexCount = static_cast<GLsizei>(g.second.indices.size());
-      uploadGeometry(b.vao, b.vbo, b.ibo, g.second.vertices, g.second.indices);
+      uploadBatch(b, g.second);
     }
-    for (std::size_t k = i; k < dynamicBatches.size(); ++k)
-      deleteGeometry(dynamicBatches[k].vao, dynamicBatches[k].vbo, dynamicBatches[k].ibo);
+    for (std::size_t k = i; k < dynamicBatches.size(); ++k) deleteBatch(dynamicBatches[k]);
     dynamicBatches.resize(i);
-    dynamicShadows.indexCount = static_cast<GLsizei>(casters.indices.size());
-    if (!casters.indices.empty()) {
-      dynamicShadows.bounds = casters.bounds();
-      uploadGeometry(dynamicShadows.vao, dynamicShadows.vbo, dynamicShadows.ibo, casters.vertices, casters.indices);
-    }
+    dynamicShadows.indexCount = 0;
+    if (!casters.mesh.indices.empty()) uploadBatch(dynamicShadows, casters);
   }
 
-  // Rebuilds the merged static draws when the set of static renderers shown has changed.
+  // Rebuilds the merged static draws when the set of static renderers shown has changed: per
+  // square of ground, plain colours in one draw and each other material in one.
   void updateStaticBatches(const std::vector<MeshRenderer*>& statics) {
     std::vector<StaticKey> keys;
     keys.reserve(statics.size());
-    for (auto* r : statics) keys.push_back({r, r->mesh.get(), r->mesh->revision, r->material.get()});
+    for (auto* r : statics)
+      keys.push_back({r, r->mesh.get(), r->mesh->revision, r->material.get(), r->material->revision(), r->material->color});
     if (keys == staticKeys) return;
     staticKeys = std::move(keys);
     clearBatches();
-    struct Group {
-      MaterialRef material;
-      Mesh merged;
-    };
-    std::map<std::tuple<const Material*, int, int>, Group> groups;
-    std::map<std::pair<int, int>, Mesh> casters;
+    std::map<std::tuple<const Material*, int, int>, std::pair<MaterialRef, Merge>> groups;
+    std::map<std::pair<int, int>, Merge> casters;
+    auto cell = [](float v, float size) { return static_cast<int>(std::floor(v / size)); };
     for (auto* r : statics) {
       const Vec3 c = r->worldBounds().center();
-      const int cx = static_cast<int>(std::floor(c.x / kBatchCell)), cz = static_cast<int>(std::floor(c.z / kBatchCell));
-      auto [it, fresh] = groups.try_emplace(std::make_tuple(r->material.get(), cx, cz));
-      if (fresh) it->second.material = r->material;
+      const bool plain = plainColour(*r->material);
+      auto& g = groups[std::make_tuple(plain ? nullptr : r->material.get(), cell(c.x, kBatchCell), cell(c.z, kBatchCell))];
+      g.first = plain ? plainMaterial : r->material;
       const Mat4 m = r->transform().localToWorld();
-      it->second.merged.append(*r->mesh, m);
-      if (r->castShadows)
-        casters[{static_cast<int>(std::floor(c.x / kShadowCell)), static_cast<int>(std::floor(c.z / kShadowCell))}].append(
-            *r->mesh, m);
+      g.second.add(*r->mesh, m, plain ? &r->material->color : nullptr);
+      if (r->castShadows) casters[{cell(c.x, kShadowCell), cell(c.z, kShadowCell)}].add(*r->mesh, m, nullptr);
     }
-    auto upload = [](Mesh& merged, MaterialRef material) {
-      StaticBatch b;
-      b.material = std::move(material);
-      b.bounds = merged.bounds();
-      b.indexCount = static_cast<GLsizei>(merged.indices.size());
-      uploadGeometry(b.vao, b.vbo, b.ibo, merged.vertices, merged.indices);
-      return b;
-    };
-    for (auto& [k, g] : groups)
-      if (!g.merged.indices.empty()) batches.push_back(upload(g.merged, g.material));
-    for (auto& [k, m] : casters)
-      if (!m.indices.empty()) shadowBatches.push_back(upload(m, nullptr));
+    for (auto& [k, g] : groups) {
+      if (g.second.mesh.indices.empty()) continue;
+      batches.emplace_back().material = g.first;
+      uploadBatch(batches.back(), g.second);
+    }
+    for (auto& [k, m] : casters) {
+      if (m.mesh.indices.empty()) continue;
+      uploadBatch(shadowBatches.emplace_back(), m);
+    }
   }
 
   // --- render targets
@@ -711,8 +750,12 @@ struct GlRenderer::Impl {
     glBindVertexArray(vao);
     glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
     ++stats.drawCalls;
-    if (shadowPass) ++stats.shadowDrawCalls;
-    else stats.triangles += static_cast<std::size_t>(count / 3);
+    if (shadowPass) {
+      ++stats.shadowDrawCalls;
+      stats.shadowTriangles += static_cast<std::size_t>(count / 3);
+    } else {
+      stats.triangles += static_cast<std::size_t>(count / 3);
+    }
   }
 
   void shadowPass(FrameScene& s, const QualityLevel& q, const Camera* mainCam) {

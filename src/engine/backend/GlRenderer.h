@@ -19,7 +19,8 @@ class Window;
 struct RenderStats {
   int drawCalls = 0;        // all draws of the frame, shadow pass included
   int shadowDrawCalls = 0;
-  std::size_t triangles = 0;
+  std::size_t triangles = 0;        // drawn for the cameras
+  std::size_t shadowTriangles = 0;  // drawn into the shadow map
   int staticBatches = 0;    // merged static draws in memory
   int cameras = 0;
   int sceneWidth = 0;       // pixels of the 3D scene after the resolution scale

@@ -62,6 +62,7 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aWeights;
+layout(location = 4) in vec4 aColor;  // baked material colour of merged draws, white otherwise
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;  // inverse transpose of the model's 3x3, for scaled objects
 uniform mat4 uViewProj;
@@ -71,8 +72,10 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vLightClip;
 out vec4 vWeights;
+out vec4 vColor;
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
+  vColor = aColor;
   vWorld = world.xyz;
   vNormal = uNormalMatrix * aNormal;
   vUv = aUv;
@@ -88,6 +91,7 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vLightClip;
 in vec4 vWeights;
+in vec4 vColor;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform vec2 uTexScale;
@@ -145,7 +149,7 @@ void main() {
   if (uLayerCount > 3) base += texture(uLayer3, vUv / uLayerTile[3]) * w.w;
   base *= uColor;
 #else
-  vec4 base = uTextured ? texture(uMainTex, vUv * uTexScale) * uColor : uColor;
+  vec4 base = (uTextured ? texture(uMainTex, vUv * uTexScale) * uColor : uColor) * vColor;
 #endif
 #ifdef ALPHA_TEST
   if (base.a < 0.5) discard;
