@@ -67,6 +67,8 @@ struct StaticBatch {
   GLuint cbo = 0;        // per-vertex colours of plain materials merged into one draw
   GLsizei indexCount = 0;
   Bounds bounds;
+  // Bytes the buffers hold, so that a draw refilled every frame reuses its storage.
+  GLsizeiptr vboBytes = 0, iboBytes = 0, cboBytes = 0;
 };
 
 // Geometry merged for one draw, in world space; with `colours` when plain-coloured materials share it.
@@ -76,6 +78,12 @@ struct Merge {
   void add(const Mesh& m, const Mat4& to, const Vec4* colour) {
     mesh.append(m, to);
     if (colour) colours.resize(mesh.vertices.size(), *colour);
+  }
+  // Empties it but keeps the memory, for the merges made anew every frame.
+  void clear() {
+    mesh.vertices.clear();
+    mesh.indices.clear();
+    colours.clear();
   }
 };
 
@@ -200,18 +208,38 @@ void uploadGeometry(GLuint& vao, GLuint& vbo, GLuint& ibo, const std::vector<Ver
   glBindVertexArray(0);
 }
 
+// Fills a buffer, reusing its storage when the data fits (no reallocation for per-frame draws).
+void fill(GLenum target, GLuint buffer, GLsizeiptr& capacity, const void* data, GLsizeiptr bytes) {
+  glBindBuffer(target, buffer);
+  if (bytes <= capacity && bytes > 0) {
+    glBufferSubData(target, 0, bytes, data);
+  } else {
+    glBufferData(target, bytes, data, GL_DYNAMIC_DRAW);
+    capacity = bytes;
+  }
+}
+
 // A merged draw: its geometry, and its colour stream at attribute 4 when it has one.
 void uploadBatch(StaticBatch& b, const Merge& m) {
-  uploadGeometry(b.vao, b.vbo, b.ibo, m.mesh.vertices, m.mesh.indices);
+  const bool fresh = b.vao == 0;
+  if (fresh) {
+    glGenVertexArrays(1, &b.vao);
+    glGenBuffers(1, &b.vbo);
+    glGenBuffers(1, &b.ibo);
+  }
+  glBindVertexArray(b.vao);
+  fill(GL_ARRAY_BUFFER, b.vbo, b.vboBytes, m.mesh.vertices.data(),
+       static_cast<GLsizeiptr>(m.mesh.vertices.size() * sizeof(Vertex)));
+  if (fresh) setupVertexLayout();
+  fill(GL_ELEMENT_ARRAY_BUFFER, b.ibo, b.iboBytes, m.mesh.indices.data(),
+       static_cast<GLsizeiptr>(m.mesh.indices.size() * sizeof(std::uint32_t)));
   b.indexCount = static_cast<GLsizei>(m.mesh.indices.size());
   b.bounds = m.mesh.bounds();
-  glBindVertexArray(b.vao);
   if (m.colours.empty()) {
     glDisableVertexAttribArray(4);
   } else {
     if (!b.cbo) glGenBuffers(1, &b.cbo);
-    glBindBuffer(GL_ARRAY_BUFFER, b.cbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.colours.size() * sizeof(Vec4)), m.colours.data(), GL_DYNAMIC_DRAW);
+    fill(GL_ARRAY_BUFFER, b.cbo, b.cboBytes, m.colours.data(), static_cast<GLsizeiptr>(m.colours.size() * sizeof(Vec4)));
     glEnableVertexAttribArray(4);
     glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(Vec4), nullptr);
   }
@@ -224,6 +252,7 @@ void deleteBatch(StaticBatch& b) {
   for (GLuint x : buffers)
     if (x) glDeleteBuffers(1, &x);
   b.vao = b.vbo = b.ibo = b.cbo = 0;
+  b.vboBytes = b.iboBytes = b.cboBytes = 0;
 }
 
 void deleteGeometry(GLuint& vao, GLuint& vbo, GLuint& ibo) {
@@ -262,6 +291,8 @@ struct GlRenderer::Impl {
   std::vector<StaticBatch> dynamicBatches;
   StaticBatch dynamicShadows;
   std::vector<MeshRenderer*> unbatchedDynamics;
+  std::map<const Material*, std::pair<MaterialRef, Merge>> dynamicGroups;
+  Merge dynamicCasters;
   // Stands for the plain-coloured materials whose colours are baked into a merged draw.
   MaterialRef plainMaterial = makeMaterial("Plain colours", Vec4(1));
   std::vector<std::pair<float, const StaticBatch*>> visible;
@@ -491,8 +522,10 @@ struct GlRenderer::Impl {
   // material, and every caster into one shadow draw (buffers are reused from frame to frame).
   void updateDynamicBatches(const std::vector<MeshRenderer*>& dynamics) {
     unbatchedDynamics.clear();
-    std::map<const Material*, std::pair<MaterialRef, Merge>> groups;
-    Merge casters;
+    auto& groups = dynamicGroups;
+    auto& casters = dynamicCasters;
+    for (auto& [k, g] : groups) g.second.clear();
+    casters.clear();
     for (MeshRenderer* r : dynamics) {
       if (r->mesh->vertices.size() > kDynamicBatchVertices) {
         unbatchedDynamics.push_back(r);
@@ -505,6 +538,8 @@ struct GlRenderer::Impl {
       g.second.add(*r->mesh, m, plain ? &r->material->color : nullptr);
       if (r->castShadows) casters.add(*r->mesh, m, nullptr);
     }
+    // Materials no longer in use drop out of the scratch space.
+    std::erase_if(groups, [](const auto& g) { return g.second.second.mesh.indices.empty(); });
     std::size_t i = 0;
     for (auto& [key, g] : groups) {
       if (i == dynamicBatches.size()) dynamicBatches.emplace_back();
