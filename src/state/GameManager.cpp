@@ -7,10 +7,22 @@
 #include "engine/prefs/Prefs.h"
 #include "state/GameUtils.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 hf::Ref<GameManager> GameManager::instance_;
 
 namespace {
 std::string lockKey(const std::string& name) { return name + GameUtils::TAG_IS_LOCKED; }
+
+// A hand-edited store may hold a balance or count at the edge of 32 bits: stay at the edge rather
+// than wrap round to the other end.
+std::int32_t saturatingAdd(std::int32_t a, std::int32_t b) {
+  const std::int64_t sum = std::int64_t(a) + b;
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
 }  // namespace
 
 GameManager* GameManager::Instance() {
@@ -62,7 +74,7 @@ void GameManager::SetData() {
   BumpyLevelsDataList = DataProvider::GetBumpyLevelsDataList();
   auto& store = hf::prefs();
   GameStartCount = store.getInt(GameUtils::GAME_START_COUNT, 0);
-  store.setInt(GameUtils::GAME_START_COUNT, GameStartCount + 1);
+  store.setInt(GameUtils::GAME_START_COUNT, saturatingAdd(GameStartCount, 1));
   GameStartCount = store.getInt(GameUtils::GAME_START_COUNT, 0);
   hf::screen().keepAwake = true;
 }
@@ -100,7 +112,7 @@ void GameManager::SetCityModeLevelsStatus() { ApplyModeUnlocks(CityLevelsDataLis
 void GameManager::SetBumpyModeLevelsStatus() { ApplyModeUnlocks(BumpyLevelsDataList); }
 
 void GameManager::UpdateCurrencyStatus(int value) {
-  Currency += value;
+  Currency = saturatingAdd(Currency, value);
   auto& store = hf::prefs();
   store.setInt(GameUtils::TAG_CURRENCY, Currency);
   store.save();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 
 using namespace hf;
 namespace fs = std::filesystem;
@@ -185,6 +186,21 @@ TEST_F(GameManagerTest, CoinsSpendAndSave) {
   EXPECT_EQ(reopen()->getInt("SelectedTruck", -1), 1);
   gm->UpdatePlayerControls(2);
   EXPECT_EQ(reopen()->getInt("PlayerControl", -1), 2);
+}
+
+TEST_F(GameManagerTest, CoinsAndStartsStayAtTheEdgeOfTheirRange) {
+  constexpr int kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr int kMin = std::numeric_limits<std::int32_t>::min();
+  prefs().setInt("Curreny", kMax - 50);
+  prefs().setInt("GameStartCount", kMax);
+  GameManager* gm = boot();
+  EXPECT_EQ(gm->GameStartCount, kMax);
+  gm->UpdateCurrencyStatus(100);
+  EXPECT_EQ(gm->Currency, kMax) << "a reward on a hand-edited balance does not wrap to a debt";
+  EXPECT_EQ(reopen()->getInt("Curreny", 0), kMax);
+  gm->Currency = kMin + 10;
+  gm->UpdateCurrencyStatus(-3000);
+  EXPECT_EQ(gm->Currency, kMin);
 }
 
 TEST_F(GameManagerTest, SelectionsAreReferencesIntoTheLists) {
