@@ -87,6 +87,7 @@ GameObject* buildDrivableTractor(World& w, const TractorDef& d) {
   // Low and towards the big rear wheels: steady on slopes.
   rb->setCenterOfMass({0, s.frontRadius + 0.35f, -0.25f});
   rb->setAngularDrag(1.0f);
+  rb->setInterpolate(true);  // followed closely by the camera
   auto* entry = root->addComponent<BoxCollider>();
   entry->setTrigger(true);
   entry->setSize(d.entryVolume);
@@ -183,6 +184,7 @@ GameObject* buildTowedTrailer(World& w, const TrailerDef& d) {
   rb->setMass(d.mass);
   rb->setCenterOfMass({0, kBedY, 0});
   rb->setAngularDrag(0.5f);
+  rb->setInterpolate(true);
   // Held in place until it is hitched.
   rb->setConstraints(RigidBody::FreezeAll);
 

@@ -135,6 +135,43 @@ TEST_F(BodyTest, ASimulatedBodyUnderAnotherObjectKeepsItsSimulatedWorldPose) {
   EXPECT_NEAR(trailer->transform().position().x, after.x + 2, 1e-3f);
 }
 
+// Drawn at 60 frames a second over 50 physics steps, an interpolated body moves smoothly on
+// screen, and at the end of each frame its transform holds the simulated pose again.
+TEST_F(BodyTest, AnInterpolatedBodyIsDrawnBetweenItsStepsAndSimulatedOtherwise) {
+  struct Camera : Subsystem {
+    Transform* watched = nullptr;
+    std::vector<float> drawnZ;
+    void onRender(World&) override { drawnZ.push_back(watched->position().z); }
+  };
+  RigidBody* rb = crate("Crate", {0, 10, 0});
+  rb->setUseGravity(false);
+  rb->setInterpolate(true);
+  rb->setVelocity({0, 0, 3});
+  auto& cam = w().emplace<Camera>();
+  cam.watched = &rb->transform();
+  frames(6);
+  cam.drawnZ.clear();
+  std::vector<float> endZ;
+  for (int i = 0; i < 30; ++i) {
+    frames(1);
+    endZ.push_back(rb->transform().position().z);
+  }
+  // On screen: an even 3 m/s / 60 = 0.05 m a frame.
+  for (std::size_t i = 1; i < cam.drawnZ.size(); ++i) EXPECT_NEAR(cam.drawnZ[i] - cam.drawnZ[i - 1], 0.05f, 2e-3f) << i;
+  // At the frame's end: whole steps of 0.06 m, none in a frame without a step.
+  int still = 0;
+  for (std::size_t i = 1; i < endZ.size(); ++i) {
+    const float d = endZ[i] - endZ[i - 1];
+    EXPECT_TRUE(std::fabs(d) < 1e-5f || std::fabs(d - 0.06f) < 1e-4f || std::fabs(d - 0.12f) < 1e-4f) << d;
+    still += std::fabs(d) < 1e-5f ? 1 : 0;
+  }
+  EXPECT_GT(still, 0);
+  // Moving it by code still teleports it.
+  rb->transform().setPosition({5, 10, 0});
+  frames(1);
+  EXPECT_NEAR(rb->transform().position().x, 5.0f, 1e-4f);
+}
+
 TEST_F(BodyTest, InvalidMassIsRefused) {
   RigidBody* rb = crate("Crate", {0, 0, 0});
   rb->setMass(-1);

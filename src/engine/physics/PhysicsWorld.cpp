@@ -122,6 +122,10 @@ struct BodyRec {
   PoseWatch watch;
   int depth = 0;
   btVector3 preStepVelocity{0, 0, 0};
+  // The last two simulated world poses, for drawing in between.
+  Vec3 prevPos{0}, currPos{0};
+  Quat prevRot{1, 0, 0, 0}, currRot{1, 0, 0, 0};
+  int posesKept = 0;
   Vec3 initialVelocity{0, 0, 0};
   Vec3 initialAngular{0, 0, 0};
 };
@@ -161,6 +165,14 @@ struct PhysicsWorld::Impl {
   std::vector<StepHook*> hooks;
   std::uint32_t nextId = 1;
   bool ownersDirty = true;
+
+  // Local poses of interpolated bodies while they show their in-between pose.
+  struct Shown {
+    BodyRec* body;
+    Vec3 localPosition;
+    Quat localRotation;
+  };
+  std::vector<Shown> shown;
 
   std::unordered_map<std::uint64_t, TriggerPair> triggerPairs;
   std::unordered_set<std::uint64_t> touching;
@@ -295,6 +307,7 @@ struct PhysicsWorld::Impl {
     BodyRec* r = rec(b);
     if (!r) return;
     b.rec_ = nullptr;
+    restoreShown();
     removeBodyFromWorld(*r);
     for (auto* c : r->solids) c->body = nullptr, c->shapeDirty = true;
     for (auto* c : r->triggers) c->body = nullptr;
@@ -736,6 +749,11 @@ struct PhysicsWorld::Impl {
       Transform& t = b.rb->gameObject().transform();
       t.setPositionAndRotation(p, q);
       b.watch.capture(b.rb->gameObject(), nullptr);
+      b.prevPos = b.posesKept ? b.currPos : p;
+      b.prevRot = b.posesKept ? b.currRot : q;
+      b.currPos = p;
+      b.currRot = q;
+      b.posesKept = std::min(b.posesKept + 1, 2);
     }
     for (auto& up : colliders)
       if (up->body && up->c->isTrigger() && up->inWorld) {
@@ -884,7 +902,31 @@ struct PhysicsWorld::Impl {
     }
   }
 
+  // Interpolated bodies show the pose `alpha` of the way from their last step but one to their last.
+  void showInBetween(float alpha) {
+    restoreShown();
+    for (auto& up : bodies) {
+      BodyRec& b = *up;
+      if (!b.rb->interpolate() || !b.inWorld || b.kinematicInWorld || b.posesKept < 2) continue;
+      Transform& t = b.rb->gameObject().transform();
+      // Moved by code since the last step: it shows where it was put.
+      if (b.watch.check(b.rb->gameObject(), nullptr, true) != PoseWatch::Change::None) continue;
+      shown.push_back({&b, t.localPosition, t.localRotation});
+      t.setPositionAndRotation(lerp(b.prevPos, b.currPos, alpha), glm::slerp(b.prevRot, b.currRot, alpha));
+    }
+  }
+  void restoreShown() {
+    // Children first, in case a body's parent is shown too (locals do not depend on it anyway).
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+      Transform& t = it->body->rb->gameObject().transform();
+      t.localPosition = it->localPosition;
+      t.localRotation = it->localRotation;
+    }
+    shown.clear();
+  }
+
   void runStep(float dt) {
+    restoreShown();
     sync();
     for (std::size_t i = 0; i < hooks.size(); ++i) hooks[i]->beforeStep(dt);
     for (auto& b : bodies)
@@ -975,6 +1017,16 @@ void PhysicsWorld::onFixedStep(World&, float dt) {
   impl_->runStep(dt);
   ++steps_;
 }
+
+void PhysicsWorld::onLateFrame(World& world) {
+  const Time& t = world.time();
+  if (t.fixedDeltaTime <= 0) return;
+  // The share of a step that the game clock has run past the last step.
+  const float alpha = std::clamp(float((t.time - t.fixedTime) / t.fixedDeltaTime), 0.0f, 1.0f);
+  impl_->showInBetween(alpha);
+}
+
+void PhysicsWorld::onFrameEnd(World&) { impl_->restoreShown(); }
 
 std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                                                 bool hitTriggers) {

@@ -52,6 +52,9 @@ class PhysicsWorld : public Subsystem {
   std::int64_t stepCount() const { return steps_; }
 
   void onFixedStep(World& world, float dt) override;
+  // Interpolated bodies take their in-between pose for drawing, and give it back at the frame's end.
+  void onLateFrame(World& world) override;
+  void onFrameEnd(World& world) override;
 
   struct Impl;
   Impl& impl() { return *impl_; }

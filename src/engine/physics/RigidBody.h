@@ -46,6 +46,11 @@ class RigidBody : public Component {
   // Centre of mass in the object's local space, metres.
   Vec3 centerOfMass() const { return centerOfMass_; }
   void setCenterOfMass(const Vec3& local);
+  // Drawn between its last two simulated poses while frames outpace the physics steps (a smooth
+  // picture at 60 frames a second over 50 steps): its transform holds the in-between pose only
+  // while the frame is drawn, and the simulated one again at the end of the frame.
+  bool interpolate() const { return interpolate_; }
+  void setInterpolate(bool on) { interpolate_ = on; }
   // Sweeps fast movement against thin colliders (on by default).
   bool continuousCollision() const { return ccd_; }
   void setContinuousCollision(bool on);
@@ -77,6 +82,7 @@ class RigidBody : public Component {
   bool kinematic_ = false;
   bool useGravity_ = true;
   bool ccd_ = true;
+  bool interpolate_ = false;
   float drag_ = 0.0f;
   float angularDrag_ = 0.05f;
   unsigned constraints_ = None;
