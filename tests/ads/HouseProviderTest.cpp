@@ -283,5 +283,24 @@ TEST_F(HouseCreativesTest, ABannerIsDrawnAtItsPositionAndSize) {
   EXPECT_FALSE(shown(path));
 }
 
+TEST_F(HouseCreativesTest, ABannerFirstShownWhileAFullScreenAdvertIsUpStaysBeneathIt) {
+  Ui::of(w()).setScreenSize({1920, 1080});
+  ads::InterstitialAd inter("i");
+  inter.loadAd({});
+  ads::BannerView banner("b", ads::makeAdSize(300, 250), ads::AdPosition::BottomLeft);
+  banner.loadAd({});
+  advance(0.6);
+  inter.show();
+  frames(1);
+  banner.show();
+  frames(2);
+  const std::string path = "HouseAds/Banners/Banner" + std::to_string(banner.unit()->id);
+  ASSERT_TRUE(shown(path));
+  // The bottom-left corner holds the banner; the advert above it takes the pointer there.
+  EXPECT_EQ(Ui::of(w()).hitTest({100, 1000}), w().find("HouseAds/Interstitial"));
+  click("HouseAds/Interstitial/CloseButton");
+  EXPECT_EQ(Ui::of(w()).hitTest({100, 1000}), w().find(path));
+}
+
 }  // namespace
 }  // namespace hf::test

@@ -146,16 +146,23 @@ class UiHouseCreatives final : public HouseCreatives {
     r->addComponent<Canvas>()->sortOrder = kSortOrder;
     w.dontDestroyOnLoad(r);
     root_ = r;
-    bannerLayer_ = nullptr;
+    // The banners' layer is the canvas's first child, so that a full-screen advert always covers
+    // them, whichever came up first.
+    makeBannerLayer(w, r);
     return r;
   }
 
-  GameObject* bannerLayer(World& w) {
-    if (auto* l = bannerLayer_.get()) return l;
-    GameObject* l = widget(w, "Banners", root(w));
+  GameObject* makeBannerLayer(World& w, GameObject* r) {
+    GameObject* l = widget(w, "Banners", r);
     l->getComponent<RectTransform>()->stretch();
     bannerLayer_ = l;
     return l;
+  }
+
+  GameObject* bannerLayer(World& w) {
+    GameObject* r = root(w);
+    if (auto* l = bannerLayer_.get()) return l;
+    return makeBannerLayer(w, r);
   }
 
   static void promoTexts(World& w, GameObject* panel, const HousePromo& promo) {
