@@ -7,8 +7,10 @@
 
 #include <sys/stat.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 using namespace hf;
 namespace fs = std::filesystem;
@@ -113,6 +115,39 @@ TEST_F(PrefsTest, DamagedFileIsMovedAsideAndTheGameStartsAfresh) {
   p->setInt("Curreny", 5);
   EXPECT_TRUE(p->save());
   EXPECT_EQ(Prefs::open(dir)->getInt("Curreny"), 5);
+}
+
+TEST_F(PrefsTest, AStoreDamagedAgainKeepsTheOneMovedAsideBefore) {
+  // Files kept from earlier damage, named as this second's and the next one's would be.
+  std::vector<fs::path> kept;
+  for (int later : {0, 1}) {
+    const std::time_t t = std::time(nullptr) + later;
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &tm);
+    kept.push_back(dir / (std::string("prefs.sqlite.damaged-") + stamp));
+    std::ofstream(kept.back(), std::ios::binary) << "kept " << later;
+  }
+  std::ofstream(dir / "prefs.sqlite", std::ios::binary) << "damaged again";
+  auto p = Prefs::open(dir);
+  EXPECT_TRUE(p->persistent());
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    std::ifstream in(kept[i], std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "kept " + std::to_string(i)) << kept[i];
+  }
+  int aside = 0;
+  bool newOneKept = false;
+  for (auto& e : fs::directory_iterator(dir)) {
+    if (e.path().filename().string().rfind("prefs.sqlite.damaged-", 0) != 0) continue;
+    ++aside;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    newOneKept = newOneKept || text == "damaged again";
+  }
+  EXPECT_EQ(aside, 3);
+  EXPECT_TRUE(newOneKept);
 }
 
 TEST_F(PrefsTest, UnwritableFolderPlaysOnInMemory) {

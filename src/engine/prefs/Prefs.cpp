@@ -39,6 +39,11 @@ bool moveAside(const std::filesystem::path& file) {
   std::error_code ec;
   std::filesystem::path target = file;
   target += ".damaged-" + stamp;
+  // A store damaged again within the same second must not replace the one kept before.
+  for (int n = 2; std::filesystem::exists(target, ec) || std::filesystem::exists(target.string() + "-wal", ec); ++n) {
+    target = file;
+    target += ".damaged-" + stamp + "-" + std::to_string(n);
+  }
   std::filesystem::rename(file, target, ec);
   if (ec) {
     log("Preference store {} is damaged and cannot be moved aside ({}); preferences are kept in memory only",
