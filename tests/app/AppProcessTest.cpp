@@ -43,7 +43,8 @@ struct AppProcessTest : ::testing::Test {
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    const std::string err = (dir / "stderr.txt").string();
+    const std::string out = (dir / "stdout.txt").string(), err = (dir / "stderr.txt").string();
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     EXPECT_EQ(posix_spawn(&pid, HF_GAME_BINARY, &actions, nullptr, argv.data(), environ), 0);
@@ -56,6 +57,12 @@ struct AppProcessTest : ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
   int run(std::vector<std::string> args) { return exitCode(start(std::move(args))); }
+  std::string stdoutText() {
+    std::ifstream f(dir / "stdout.txt");
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+  }
   std::string stderrText() {
     std::ifstream f(dir / "stderr.txt");
     std::stringstream ss;
@@ -92,6 +99,37 @@ TEST_F(AppProcessTest, TerminationIsACleanQuit) {
   kill(pid, SIGTERM);
   EXPECT_EQ(exitCode(pid), 0);
   EXPECT_EQ(stored("GameStartCount"), 1);
+}
+
+TEST_F(AppProcessTest, EveryCleanQuitFlushesWhatWasNotSaved) {
+  // A player well into every mode, with coins: start-up then saves nothing explicitly, so only the
+  // quit's flush keeps the new start count.
+  {
+    hf::World w;
+    auto p = hf::Prefs::open(dir / "data");
+    for (const char* key : {"Level2IsLocked", "OffLevel2IsLocked", "CityLevel2IsLocked", "BumpyLevel2IsLocked"})
+      p->setInt(key, 0);
+    p->setInt("Curreny", 500);
+    p->setInt("GameStartCount", 7);
+    p->setString("Gdpr", "ShowRelevant");
+    ASSERT_TRUE(p->save());
+  }
+  const std::string data = (dir / "data").string();
+  ASSERT_EQ(run({"--headless", "--seconds", "1", "--data-dir", data}), 0) << stderrText();
+  EXPECT_EQ(stored("GameStartCount"), 8) << "the end of --seconds";
+
+  // A signal while a script waits: the tree it prints tells that the game is in its loop.
+  const fs::path script = dir / "wait.hfs";
+  std::ofstream(script) << "wait 0.1\ndump-tree\nwait-real 3600\n";
+  int expected = 8;
+  for (int sig : {SIGTERM, SIGINT}) {
+    const pid_t pid = start({"--headless", "--script", script.string(), "--data-dir", data});
+    for (int i = 0; i < 1000 && stdoutText().find("GameManager") == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(pid, sig);
+    EXPECT_EQ(exitCode(pid), 1) << "the script was cut short: " << stderrText();
+    EXPECT_EQ(stored("GameStartCount"), ++expected) << "signal " << sig;
+  }
 }
 
 TEST_F(AppProcessTest, ShippedScriptsPassOnAFirstRun) {
