@@ -93,6 +93,50 @@ TEST_F(TowingTest, TowedThroughTheBendAndUpTheSlopeFor60sTheTrailerHolds) {
   EXPECT_TRUE(joint->isConnected());
 }
 
+// Steeper hills than the track's: a ramp of `degrees` rising along +Z from z = 0, off to the west.
+void steepRamp(World& w, float degrees, float x) {
+  const float len = 30, h = len * std::tan(glm::radians(degrees));
+  GameObject* ramp = w.createObject("SteepRamp");
+  ramp->addComponent<MeshCollider>()->setMesh(
+      {{x - 5, 0, 0}, {x + 5, 0, 0}, {x - 5, h, len}, {x + 5, h, len}, {x - 5, h, len + 20}, {x + 5, h, len + 20}},
+      {0, 2, 1, 1, 2, 3, 2, 4, 3, 3, 4, 5});
+}
+
+struct Climb {
+  float degrees;
+  bool towing;
+};
+class SteepClimb : public TowingTest, public ::testing::WithParamInterface<Climb> {};
+
+TEST_P(SteepClimb, TheTractorGetsUpTheHill) {
+  const Climb c = GetParam();
+  const float x = -100;
+  steepRamp(w(), c.degrees, x);
+  body->teleport({x, 0, -15}, Quat(1, 0, 0, 0));
+  frames(30);
+  if (c.towing) {
+    trailer->getComponent<RigidBody>()->teleport({x, 0, -15 - scenes::track::kTractorHitchOffset - 0.04f -
+                                                             scenes::trailerEyeOffset(scenes::TrailerKind::Flatbed)},
+                                                 Quat(1, 0, 0, 0));
+    frames(5);
+    hitch();
+  }
+  vc->startEngine();
+  const float top = 30 * std::tan(glm::radians(c.degrees));
+  const double t = drive(40.0, [&](VehicleController& v) {
+    v.controls = {std::clamp((x - pos().x) * 0.3f, -1.0f, 1.0f), 1, 0, false};
+    return pos().z < 40;
+  });
+  EXPECT_LT(t, 40.0) << "stuck at z " << pos().z << " y " << pos().y;
+  EXPECT_NEAR(pos().y, top, 0.3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hills, SteepClimb,
+                         ::testing::Values(Climb{25, false}, Climb{18, true}, Climb{12, true}),
+                         [](const ::testing::TestParamInfo<Climb>& i) {
+                           return std::to_string(int(i.param.degrees)) + (i.param.towing ? "DegreesTowing" : "Degrees");
+                         });
+
 TEST_F(TowingTest, TimeScaleZeroFreezesTractorAndTrailerMidTow) {
   hitch();
   vc->startEngine();

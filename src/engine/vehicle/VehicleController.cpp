@@ -156,7 +156,8 @@ void VehicleController::drive(float dt) {
   const float fade = maxSpeed > 0 ? std::clamp(1.0f - along / maxSpeed, 0.0f, 1.0f) : 0.0f;
   int driven = 0;
   for (auto& w : wheels_) driven += w.drives ? 1 : 0;
-  const float push = pushes && driven ? drivePedal * tuning.motorForce * fade * dir / float(driven) : 0.0f;
+  const float motor = gear_ == -1 ? tuning.reverseMotorForce : tuning.motorForce;
+  const float push = pushes && driven ? drivePedal * motor * fade * dir / float(driven) : 0.0f;
 
   const float n = float(std::max<std::size_t>(1, wheels_.size()));
   float held = brakePedal * tuning.brakeForce;

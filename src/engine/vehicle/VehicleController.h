@@ -32,7 +32,8 @@ struct VehicleWheel {
 };
 
 struct VehicleTuning {
-  float motorForce = 9000;        // N at the wheels, shared by the driven wheels, at standstill
+  float motorForce = 13000;       // N at the wheels in forward, shared by the driven wheels, at standstill
+  float reverseMotorForce = 7000; // N in reverse: gentler, for backing up to a trailer
   float maxForwardSpeed = 30;     // km/h: the push fades out up to it
   float maxReverseSpeed = 7;      // km/h: slow enough to line up with a trailer
   float brakeForce = 12000;       // N, shared by all wheels, at full brake input
