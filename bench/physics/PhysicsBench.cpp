@@ -43,14 +43,17 @@ struct Track {
         else
           o->addComponent<BoxCollider>()->setSize({0.3f, 1.2f, 0.3f});
       }
+      // A walker standing clear of the tractor's circle, on the left of the hitch zone.
       GameObject* walker = w.createObject("Walker");
-      walker->transform().localPosition = {6, 0, -20};
+      walker->transform().localPosition = {-15, 0, -25};
       walker->addComponent<Walker>();
     });
     tractor = w.find("Tractor");
     vc = tractor->getComponent<VehicleController>();
-    // The hitch is done by hand below.
+    // The hitch is done by hand below, and the player is at the wheel: the track's own on-foot
+    // character has left (the walker above stands in for it).
     tractor->getComponent<scenes::TrackHitch>()->setEnabled(false);
+    if (GameObject* onFoot = w.find("FirstPersonCharacter")) onFoot->setActive(false);
     auto* rb = tractor->getComponent<RigidBody>();
     rb->teleport({0, 0, scenes::track::kTrailerEyeZ + scenes::track::kTractorHitchOffset + 0.04f}, Quat(1, 0, 0, 0));
     w.runFrames(30);
@@ -84,6 +87,7 @@ BENCHMARK(BM_FrameWithOneStepBusyTrack)->Unit(benchmark::kMicrosecond);
 // 60 simulated seconds of towing at 60 frames a second, headless: wall time per drive. Real time
 // divided by this is the speed-up (200 times needs under 0.3 s).
 void BM_HeadlessTowingDrive60s(benchmark::State& state) {
+  float speed = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto t = std::make_unique<Track>(0);
@@ -94,9 +98,11 @@ void BM_HeadlessTowingDrive60s(benchmark::State& state) {
       t->world->step(1.0 / 60.0);
     }
     state.PauseTiming();
+    speed = t->vc->speed();
     t.reset();
     state.ResumeTiming();
   }
+  state.counters["end_kmh"] = speed;
 }
 BENCHMARK(BM_HeadlessTowingDrive60s)->Unit(benchmark::kMillisecond)->Iterations(5);
 
