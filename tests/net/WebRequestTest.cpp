@@ -1,5 +1,6 @@
 #include "engine/net/HttpClient.h"
 #include "engine/net/WebRequest.h"
+#include "net/HangingLookup.h"
 #include "net/LocalServer.h"
 #include "support/TestWorld.h"
 
@@ -164,6 +165,18 @@ TEST_F(WebRequestTest, ClosingTheWorldAbortsRunningRequests) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   EXPECT_TRUE(request.isDone());
   EXPECT_TRUE(request.isNetworkError());
+}
+
+// With no network the feed host's lookup can take the resolver's whole time-out; quitting meanwhile
+// must not wait for it.
+TEST_F(WebRequestTest, ClosingTheWorldDoesNotWaitForAHostLookup) {
+  WebRequest request = WebRequest::get(w(), "https://promo.hang.invalid/cp/xmls/googleiconadcp.xml");
+  ASSERT_TRUE(hanging_lookup::waitBegun(1));
+  world_.reset();
+  EXPECT_EQ(hanging_lookup::ended(), 0) << "closing waited until the lookup gave up";
+  EXPECT_TRUE(request.isDone());
+  EXPECT_TRUE(request.isNetworkError());
+  hanging_lookup::releaseAll();
 }
 
 }  // namespace

@@ -109,6 +109,9 @@ bool HttpClient::Core::start(Transfer& t) {
   curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText);
+  // An aborted request leaves a host lookup still in progress to end on its own: without a network
+  // it can take the resolver's whole time-out, and neither quitting nor the other requests wait.
+  curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
   // Addresses come from the network: only web schemes, also after a redirect.
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
