@@ -15,9 +15,11 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/vehicle/FollowCamera.h"
+#include "engine/vehicle/VehicleController.h"
 #include "scenes/Scenes.h"
 #include "scenes/TestTrackActors.h"
 #include "scenes/TestTrackLayout.h"
+#include "scenes/TrackGate.h"
 #include "scenes/TrackHitch.h"
 #include "scenes/Vehicles.h"
 
@@ -95,6 +97,12 @@ void buildTrackGate(World& w) {
   auto* anim = gate->addComponent<Animator>();
   anim->addBool("GateOpen", false);
   anim->addSwing("GateArmOpen", "GateOpen", *model.arm, {0, 0, 85}, 1.2f);
+  gate->addComponent<TrackGate>();
+}
+
+VehicleController* vehicleOf(Collider& c) {
+  RigidBody* rb = c.attachedRigidbody();
+  return rb ? rb->gameObject().getComponent<VehicleController>() : nullptr;
 }
 
 }  // namespace
@@ -120,6 +128,17 @@ void TrackHitch::onUpdate() {
   hitchTrailer(*trailer, gameObject());
   invoke("FixAnchor", 2);
   log("Trailer");
+}
+
+void TrackGate::onTriggerStay(Collider& other) {
+  VehicleController* vc = vehicleOf(other);
+  if (vc && vc->engineRunning())
+    if (auto* anim = gameObject().getComponent<Animator>()) anim->setBool("GateOpen", true);
+}
+
+void TrackGate::onTriggerExit(Collider& other) {
+  if (!vehicleOf(other)) return;
+  if (auto* anim = gameObject().getComponent<Animator>()) anim->setBool("GateOpen", false);
 }
 
 void buildTestTrack(World& w) {

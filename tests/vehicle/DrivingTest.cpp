@@ -2,6 +2,7 @@
 #include "../physics/Recorder.h"
 #include "TrackFixture.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/effects/Animator.h"
 
 namespace hf::test {
 namespace {
@@ -125,6 +126,28 @@ TEST_F(DrivingTest, APostMetByAWheelIsAHit) {
   });
   ASSERT_EQ(log->count("hit Cone"), 1);
   EXPECT_EQ(log->hits[0].gameObject->tag(), "Hurdle");
+}
+
+TEST_F(DrivingTest, TheTrackGateOpensForTheRunningTractorAndClosesBehindIt) {
+  GameObject* gate = w().find("Gate");
+  auto* anim = gate->getComponent<Animator>();
+  const Vec3 g = gate->transform().position();
+  // Engine off, parked in the gate: it stays shut.
+  body->teleport({g.x, 0, g.z}, Quat(1, 0, 0, 0));
+  frames(60);
+  EXPECT_FALSE(anim->getBool("GateOpen"));
+  vc->startEngine();
+  frames(90);
+  EXPECT_TRUE(anim->getBool("GateOpen"));
+  EXPECT_GT(anim->progress("GateArmOpen"), 0.9f);
+  // Driven out, it closes.
+  drive(4.0, [](VehicleController& v) {
+    v.controls = {0, 0.6f, 0, false};
+    return true;
+  });
+  EXPECT_FALSE(anim->getBool("GateOpen"));
+  advance(2.0);
+  EXPECT_LT(anim->progress("GateArmOpen"), 0.05f);
 }
 
 TEST_F(DrivingTest, LettingGoOfTheGasInReverseStopsTheTractorWithinAFewMetres) {
