@@ -4,20 +4,11 @@
 #include "engine/core/Screen.h"
 
 #include <cmath>
-#include <dlfcn.h>
 
 namespace hf::test {
 
 void WindowTest::SetUp() {
   WorldTest::SetUp();
-  // Mesa's GL libraries stay loaded for the whole test program: unloaded with the last window, the
-  // allocations they keep would be reported as leaks by the sanitizer build.
-  static const bool pinned = [] {
-    for (const char* lib : {"libGLX_mesa.so.0", "libEGL_mesa.so.0", "libglapi.so.0"}) dlopen(lib, RTLD_NOW | RTLD_NODELETE);
-    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
-    return true;
-  }();
-  (void)pinned;
   WindowOptions o;
   o.width = kWidth;
   o.height = kHeight;
@@ -69,7 +60,3 @@ bool WindowTest::near(const Vec4& a, const Vec4& b, float tolerance) {
 }
 
 }  // namespace hf::test
-
-// SDL's desktop bus connection keeps a buffer that libdbus frees only at its own shutdown, which SDL
-// 2.26 never calls; it is not the game's leak.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }

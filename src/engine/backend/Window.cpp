@@ -7,6 +7,31 @@
 #include <cstdlib>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+
+// The sanitizer build looks for leaks at exit. Two libraries under the window are not the game's:
+// SDL 2.26 never shuts down its desktop bus connection, and Mesa's drivers, unloaded with the last
+// window, leave what they still held unreachable; so the bus is not counted and the drivers stay loaded.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+namespace {
+void keepGlDriversLoaded() {
+  static const bool done = [] {
+    for (const char* lib : {"libGLX_mesa.so.0", "libEGL_mesa.so.0", "libglapi.so.0",
+                            "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+      dlopen(lib, RTLD_NOW | RTLD_NODELETE);
+    return true;
+  }();
+  (void)done;
+}
+}  // namespace
+#else
+namespace {
+void keepGlDriversLoaded() {}
+}  // namespace
+#endif
+
 namespace hf {
 
 std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error) {
@@ -17,6 +42,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
   // With no X display (a bare CI shell) draw into EGL pbuffers: the pixels are the same.
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  keepGlDriversLoaded();
   std::unique_ptr<Window> w(new Window());
   // SDL blocks the screen saver by default; the game allows it unless it asks to keep the screen awake.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
