@@ -201,6 +201,39 @@ TEST_F(InterfaceRenderTest, MouseTouchAndKeysFromTheWindowReachTheInput) {
   EXPECT_FALSE(in.pointerHeld(1));
 }
 
+TEST_F(InterfaceRenderTest, GamepadStickAndTriggersPressTheDrivingKeys) {
+  SdlEvents events(*window_);
+  auto axis = [](Uint8 which, float travel) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = which;
+    e.caxis.value = static_cast<Sint16>(travel * 32767);
+    SDL_PushEvent(&e);
+  };
+  Input& in = Input::of(w());
+  axis(SDL_CONTROLLER_AXIS_LEFTX, 0.8f);         // steer right
+  axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 1.0f);  // full gas
+  axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0.1f);   // a brush of the brake: not enough
+  events.pump(w());
+  frames(1);
+  EXPECT_TRUE(in.key("right"));
+  EXPECT_FALSE(in.key("left"));
+  EXPECT_TRUE(in.key("up"));
+  EXPECT_FALSE(in.key("down"));
+  // Between the press and release points the key stays as it was; past the release it lets go.
+  axis(SDL_CONTROLLER_AXIS_LEFTX, 0.3f);
+  events.pump(w());
+  frames(1);
+  EXPECT_TRUE(in.key("right"));
+  axis(SDL_CONTROLLER_AXIS_LEFTX, -0.9f);
+  axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.0f);
+  events.pump(w());
+  frames(1);
+  EXPECT_FALSE(in.key("right"));
+  EXPECT_TRUE(in.key("left"));
+  EXPECT_FALSE(in.key("up"));
+}
+
 TEST(GlyphAtlasTest, DecodesUtf8AndReplacesBrokenBytes) {
   using V = std::vector<char32_t>;
   EXPECT_EQ(GlyphAtlas::decodeUtf8("aé€😀"), (V{U'a', 0xe9, 0x20ac, 0x1f600}));
@@ -208,6 +241,27 @@ TEST(GlyphAtlasTest, DecodesUtf8AndReplacesBrokenBytes) {
   EXPECT_EQ(GlyphAtlas::decodeUtf8("\xe2\x82"), (V{0xfffd, 0xfffd}));     // cut short
   EXPECT_EQ(GlyphAtlas::decodeUtf8("\xc0\xaf"), (V{0xfffd, 0xfffd}));     // overlong '/'
   EXPECT_EQ(GlyphAtlas::decodeUtf8("\xed\xa0\x80"), (V{0xfffd, 0xfffd, 0xfffd}));  // a surrogate
+}
+
+TEST(GlyphAtlasTest, AFullAtlasStartsAgainAndTheLayoutStillPointsAtItsGlyphs) {
+  GlyphAtlas atlas;
+  ASSERT_TRUE(atlas.loaded());
+  std::string ascii;
+  for (char c = '!'; c <= '~'; ++c) ascii += c;
+  std::vector<PlacedGlyph> last;
+  for (int size = 40; size <= 400 && atlas.resets() == 0; size += 20)
+    last = atlas.layout(ascii, static_cast<float>(size), Vec4(0, 0, 1e6f, 1e4f), TextAlign::TopLeft);
+  ASSERT_GT(atlas.resets(), 0);
+  ASSERT_FALSE(last.empty());
+  // Every glyph of the layout that filled the atlas has its coverage where its region says.
+  const Picture& pic = *atlas.picture();
+  for (const PlacedGlyph& g : last) {
+    int covered = 0;
+    for (int y = static_cast<int>(g.v0 * pic.height); y < static_cast<int>(g.v1 * pic.height); ++y)
+      for (int x = static_cast<int>(g.u0 * pic.width); x < static_cast<int>(g.u1 * pic.width); ++x)
+        covered += pic.pixel(x, y)[3] > 0 ? 1 : 0;
+    EXPECT_GT(covered, 0);
+  }
 }
 
 TEST(GlyphAtlasTest, WrapsWordsToTheRectAndAligns) {
