@@ -17,7 +17,8 @@ std::mutex mutex;
 std::condition_variable changed;
 int begun = 0;
 int finished = 0;
-bool released = false;
+// No HangingLookups alive: hanging names fail at once.
+bool released = true;
 
 using LookupFn = int (*)(const char*, const char*, const addrinfo*, addrinfo**);
 
@@ -39,23 +40,30 @@ extern "C" int getaddrinfo(const char* node, const char* service, const addrinfo
   return real(node, service, hints, res);
 }
 
-namespace hf::test::hanging_lookup {
+namespace hf::test {
 
-bool waitBegun(int count) {
-  std::unique_lock lock(mutex);
-  return changed.wait_for(lock, kLongest, [count] { return begun >= count; });
-}
-
-int ended() {
+HangingLookups::HangingLookups() {
   std::lock_guard lock(mutex);
-  return finished;
+  begun = 0;
+  finished = 0;
+  released = false;
 }
 
-void releaseAll() {
+HangingLookups::~HangingLookups() {
   std::unique_lock lock(mutex);
   released = true;
   changed.notify_all();
   changed.wait_for(lock, kLongest, [] { return finished >= begun; });
 }
 
-}  // namespace hf::test::hanging_lookup
+bool HangingLookups::waitBegun(int count) {
+  std::unique_lock lock(mutex);
+  return changed.wait_for(lock, kLongest, [count] { return begun >= count; });
+}
+
+int HangingLookups::ended() const {
+  std::lock_guard lock(mutex);
+  return finished;
+}
+
+}  // namespace hf::test

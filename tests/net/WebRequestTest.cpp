@@ -170,13 +170,13 @@ TEST_F(WebRequestTest, ClosingTheWorldAbortsRunningRequests) {
 // With no network the feed host's lookup can take the resolver's whole time-out; quitting meanwhile
 // must not wait for it.
 TEST_F(WebRequestTest, ClosingTheWorldDoesNotWaitForAHostLookup) {
+  HangingLookups lookups;
   WebRequest request = WebRequest::get(w(), "https://promo.hang.invalid/cp/xmls/googleiconadcp.xml");
-  ASSERT_TRUE(hanging_lookup::waitBegun(1));
+  ASSERT_TRUE(lookups.waitBegun(1));
   world_.reset();
-  EXPECT_EQ(hanging_lookup::ended(), 0) << "closing waited until the lookup gave up";
+  EXPECT_EQ(lookups.ended(), 0) << "closing waited until the lookup gave up";
   EXPECT_TRUE(request.isDone());
   EXPECT_TRUE(request.isNetworkError());
-  hanging_lookup::releaseAll();
 }
 
 }  // namespace
