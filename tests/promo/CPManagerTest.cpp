@@ -55,7 +55,9 @@ TEST_F(CPManagerTest, IconFeedNotFoundIsLoggedWhileThePopUpStillLoads) {
   servePicture("/full.png", 8, 8);
   CPManager* manager = CPManager::Instance();
   advance(1);
-  ASSERT_TRUE(until([&] { return manager->IsPopUpAdReady(); }));
+  // The two feeds finish in either order.
+  ASSERT_TRUE(until([&] { return manager->IsPopUpAdReady() && Log::count("HTTP/1.1 404 Not Found") == 1; }));
+  frames(10);
   EXPECT_EQ(Log::count("HTTP/1.1 404 Not Found"), 1);
   EXPECT_FALSE(manager->IsIconAdXmlLoaded());
 }
