@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <unordered_map>
@@ -36,6 +37,8 @@ constexpr float kBatchCell = 40;
 constexpr float kShadowCell = 32;
 // Moving meshes this small (vertices) are moved on the CPU each frame and drawn together per material.
 constexpr std::size_t kDynamicBatchVertices = 1024;
+// Terrain chunks, grid squares per side.
+constexpr int kTerrainChunk = 16;
 constexpr int kMaxPointLights = 8;
 
 struct GpuMesh {
@@ -56,6 +59,12 @@ struct GpuTexture {
 struct GpuTerrain {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei indexCount = 0;
+  // Squares of the heightfield drawn on their own, so that those out of view cost nothing.
+  struct Chunk {
+    GLsizei first = 0, count = 0;  // indices
+    Bounds bounds;                 // terrain space, metres
+  };
+  std::vector<Chunk> chunks;
   std::uint64_t revision = ~0ull;
   std::weak_ptr<TerrainData> source;
   bool used = false;
@@ -464,7 +473,30 @@ struct GlRenderer::Impl {
     GpuTerrain& g = terrains[d.get()];
     g.used = true;
     if (g.vao && g.revision == d->revision && !g.source.expired()) return &g;
-    const Mesh m = d->buildMesh();
+    Mesh m = d->buildMesh();
+    // Regroup the triangles (six indices per grid square, row by row) into chunks of kTerrainChunk squares a side.
+    const int quads = d->resolution() - 1;
+    std::vector<std::uint32_t> ordered;
+    ordered.reserve(m.indices.size());
+    g.chunks.clear();
+    for (int cz = 0; cz < quads; cz += kTerrainChunk)
+      for (int cx = 0; cx < quads; cx += kTerrainChunk) {
+        GpuTerrain::Chunk c;
+        c.first = static_cast<GLsizei>(ordered.size());
+        c.bounds = {m.vertices[static_cast<std::size_t>(cz) * (quads + 1) + cx].position,
+                    m.vertices[static_cast<std::size_t>(cz) * (quads + 1) + cx].position};
+        for (int z = cz; z < std::min(cz + kTerrainChunk, quads); ++z)
+          for (int x = cx; x < std::min(cx + kTerrainChunk, quads); ++x) {
+            const std::size_t q = (static_cast<std::size_t>(z) * quads + x) * 6;
+            for (std::size_t k = 0; k < 6; ++k) {
+              ordered.push_back(m.indices[q + k]);
+              c.bounds.include(m.vertices[m.indices[q + k]].position);
+            }
+          }
+        c.count = static_cast<GLsizei>(ordered.size()) - c.first;
+        g.chunks.push_back(c);
+      }
+    m.indices = std::move(ordered);
     uploadGeometry(g.vao, g.vbo, g.ibo, m.vertices, m.indices);
     // The layer weights travel in a buffer of their own at attribute 3.
     std::vector<Vec4> w;
@@ -781,9 +813,10 @@ struct GlRenderer::Impl {
     }
   }
 
-  void draw(GLuint vao, GLsizei count, bool shadowPass = false) {
+  void draw(GLuint vao, GLsizei count, bool shadowPass = false, GLsizei first = 0) {
     glBindVertexArray(vao);
-    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<std::uintptr_t>(first) * sizeof(std::uint32_t)));
     ++stats.drawCalls;
     if (shadowPass) {
       ++stats.shadowDrawCalls;
@@ -842,9 +875,11 @@ struct GlRenderer::Impl {
     for (Terrain* t : s.terrains) {
       if (!t->castShadows) continue;
       GpuTerrain* g = terrainMesh(t->terrainData);
-      const Mat4 m = glm::translate(Mat4(1), t->transform().position());
+      const Vec3 origin = t->transform().position();
+      const Mat4 m = glm::translate(Mat4(1), origin);
       glUniformMatrix4fv(shadowModel, 1, GL_FALSE, &m[0][0]);
-      draw(g->vao, g->indexCount, true);
+      for (const auto& c : g->chunks)
+        if (f.sees({c.bounds.min + origin, c.bounds.max + origin})) draw(g->vao, c.count, true, c.first);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
@@ -962,10 +997,11 @@ struct GlRenderer::Impl {
         }
         glUniform2fv(terrain.u.layerTile, 4, &tiles[0][0]);
         glUniform1i(terrain.u.layerCount, std::clamp(static_cast<int>(layers.size()), 1, 4));
-        const Mat4 m = glm::translate(Mat4(1), t->transform().position());
-        terrain.setModel(m);
+        const Vec3 origin = t->transform().position();
+        terrain.setModel(glm::translate(Mat4(1), origin));
         GpuTerrain* g = terrainMesh(t->terrainData);
-        draw(g->vao, g->indexCount);
+        for (const auto& c : g->chunks)
+          if (f.sees({c.bounds.min + origin, c.bounds.max + origin})) draw(g->vao, c.count, false, c.first);
       }
     }
 
