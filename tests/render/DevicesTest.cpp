@@ -13,6 +13,7 @@
 #include "engine/render/Terrain.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
@@ -121,6 +122,31 @@ TEST_F(DevicesTest, TerrainLayerTexturesSwapAtRunTime) {
     for (int x = 0; x < 9; ++x) data->setWeights(x, z, Vec4(0, 1, 0, 0));
   auto rock = drawFrame();
   EXPECT_TRUE(near(pixel(*rock, centre), Vec4(0.5f, 0.5f, 0.5f, 1), 0.08f));
+}
+
+TEST_F(DevicesTest, ALargeTerrainDrawnInChunksHasNoHoles) {
+  Camera* cam = addCamera(60, 500);
+  cam->clearFlags = CameraClear::SolidColor;
+  cam->backgroundColor = Vec4(1, 0, 1, 1);
+  cam->transform().localPosition = {40, 90, 40};
+  cam->transform().setEulerAngles({90, 0, 0});
+  RenderSettings::of(w()).ambientLight = Vec3(1);
+  RenderSettings::of(w()).fog = false;
+  w().build([&] {
+    auto* t = w().createObject("Terrain")->addComponent<Terrain>();
+    t->terrainData = std::make_shared<TerrainData>(65, Vec3(80, 10, 80));  // 4 x 4 chunks
+    for (int z = 0; z < 65; ++z)
+      for (int x = 0; x < 65; ++x) t->terrainData->setHeight(x, z, 0.2f + 0.2f * std::sin(x * 0.3f) * std::cos(z * 0.2f));
+    t->terrainData->layers = {{Texture::solid("Grass", 0.2f, 0.7f, 0.2f), {5, 5}}};
+  });
+  auto pic = drawFrame();
+  // The terrain fills the middle of the view, every chunk of it.
+  for (int j = 0; j < 5; ++j)
+    for (int i = 0; i < 5; ++i) {
+      const Vec3 p = cam->worldToScreenPoint({8.0f + i * 16, 4, 8.0f + j * 16}, kWidth, kHeight);
+      EXPECT_TRUE(near(pixel(*pic, Vec2(p)), Vec4(0.2f, 0.7f, 0.2f, 1), 0.1f)) << "at " << i << "," << j;
+    }
+  EXPECT_GE(renderer_->stats().drawCalls, 16);
 }
 
 // A fixed cloud of squares, as a particle system would list them.
