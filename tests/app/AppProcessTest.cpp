@@ -3,11 +3,10 @@
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
 
+#include "support/GameProcess.h"
+
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,57 +17,24 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct AppProcessTest : ::testing::Test {
-  fs::path dir;
+struct AppProcessTest : hf::test::GameProcessTest {
   void SetUp() override {
+    GameProcessTest::SetUp();
     hf::Log::setStderr(false);
-    dir = fs::temp_directory_path() / ("hf-app-" + std::to_string(getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
   }
   void TearDown() override {
-    fs::remove_all(dir);
+    GameProcessTest::TearDown();
     hf::Log::setStderr(true);
   }
-  pid_t start(std::vector<std::string> args) {
-    args.insert(args.begin(), HF_GAME_BINARY);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string out = (dir / "stdout.txt").string(), err = (dir / "stderr.txt").string();
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, HF_GAME_BINARY, &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-  }
-  int exitCode(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  int run(std::vector<std::string> args) { return exitCode(start(std::move(args))); }
-  std::string stdoutText() {
-    std::ifstream f(dir / "stdout.txt");
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-  }
-  std::string stderrText() {
-    std::ifstream f(dir / "stderr.txt");
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-  }
+  pid_t start(std::vector<std::string> args) { return startGame(HF_GAME_BINARY, std::move(args)); }
+  static int exitCode(pid_t pid) { return waitGame(pid); }
+  int run(std::vector<std::string> args) { return runGame(HF_GAME_BINARY, std::move(args)); }
+  std::string stdoutText() { return read("stdout.txt"); }
+  std::string stderrText() { return read("stderr.txt"); }
   int stored(const char* key) {
     hf::World w;  // the store reads on its own; the world only gives it a log
     return hf::Prefs::open(dir / "data")->getInt(key, -1);

@@ -1,9 +1,7 @@
 // The game program run with --script and --dump-tree, as a developer or CI runs it.
+#include "support/GameProcess.h"
+
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,51 +9,22 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
 
-class ScriptProcessTest : public ::testing::Test {
+class ScriptProcessTest : public hf::test::GameProcessTest {
  public:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("hf-script-" + std::to_string(getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   // Runs the game headless with `args`; stdout and stderr go to files in `dir`.
   int run(std::vector<std::string> args) {
-    args.insert(args.begin(), {HF_GAME_BINARY, "--headless", "--data-dir", (dir / "data").string()});
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string out = (dir / "stdout.txt").string(), err = (dir / "stderr.txt").string();
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, HF_GAME_BINARY, &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    args.insert(args.begin(), {"--headless", "--data-dir", (dir / "data").string()});
+    return runGame(HF_GAME_BINARY, std::move(args));
   }
   std::string script(const std::string& text) {
     const fs::path p = dir / "walk.txt";
     std::ofstream(p) << text;
     return p.string();
   }
-  std::string read(const char* name) {
-    std::ifstream f(dir / name);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
-  fs::path dir;
 };
 
 TEST_F(ScriptProcessTest, APassingScriptExitsZeroAndAFailingOneNamesItsLine) {

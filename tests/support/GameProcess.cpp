@@ -21,7 +21,7 @@ void GameProcessTest::SetUp() {
 
 void GameProcessTest::TearDown() { std::filesystem::remove_all(dir); }
 
-int GameProcessTest::runGame(const std::string& binary, std::vector<std::string> args) {
+pid_t GameProcessTest::startGame(const std::string& binary, std::vector<std::string> args) {
   args.insert(args.begin(), binary);
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -35,10 +35,18 @@ int GameProcessTest::runGame(const std::string& binary, std::vector<std::string>
   const int spawned = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   EXPECT_EQ(spawned, 0) << binary;
-  if (spawned != 0) return -1;
+  return spawned == 0 ? pid : -1;
+}
+
+int GameProcessTest::waitGame(pid_t pid) {
+  if (pid <= 0) return -1;
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int GameProcessTest::runGame(const std::string& binary, std::vector<std::string> args) {
+  return waitGame(startGame(binary, std::move(args)));
 }
 
 std::string GameProcessTest::read(const char* name) const {
