@@ -209,6 +209,9 @@ TEST_F(DrivingTest, KinematicFreezeStopsTheTractorWhereItStands) {
   });
   EXPECT_EQ(pos(), p);
   EXPECT_EQ(tractor->transform().rotation(), q);
+  // Frozen and disabled, the engine gets no throttle (the exhaust reads this), though the gas is held.
+  EXPECT_FLOAT_EQ(vc->throttleInput(), 0.0f);
+  EXPECT_FLOAT_EQ(vc->engineRpm(), vc->tuning.idleRpm);
   body->setKinematic(false);
   vc->setEnabled(true);
   drive(2.0, [](VehicleController& v) {

@@ -54,9 +54,11 @@ struct VehicleController::Sim : bullet::StepHook {
       return;
     }
     if (body != wheels.chassis || !wheels.vehicle) build(body, *rb);
-    if (rb->isKinematic()) return;
-    o.drive(dt);
-    wheels.update(dt);
+    // A kinematic vehicle stays where it is put: its wheels do nothing, but the engine still reads
+    // the pedals (a frozen, disabled tractor reports no throttle, not the last one it had).
+    const bool frozen = rb->isKinematic();
+    o.drive(dt, frozen);
+    if (!frozen) wheels.update(dt);
   }
 
   void afterStep(float) override {
@@ -100,6 +102,7 @@ void VehicleController::startEngine() {
 void VehicleController::killEngine() {
   engineRunning_ = false;
   rpm_ = 0;
+  effectiveThrottle_ = 0;
 }
 
 void VehicleController::changeGear(int gear) {
@@ -121,7 +124,7 @@ float VehicleController::forwardSpeed() const {
 
 float VehicleController::speed() const { return std::fabs(forwardSpeed()) * kKmh; }
 
-void VehicleController::drive(float dt) {
+void VehicleController::drive(float dt, bool frozen) {
   btRaycastVehicle& v = *sim_->wheels.vehicle;
   const bool active = isActiveAndEnabled();
   const VehicleControls c = active ? controls : VehicleControls{};
@@ -152,6 +155,10 @@ void VehicleController::drive(float dt) {
 
   const float dir = gear_ == -1 ? -1.0f : 1.0f;
   const float maxSpeed = (gear_ == -1 ? tuning.maxReverseSpeed : tuning.maxForwardSpeed) / kKmh;
+  const float ratio = maxSpeed > 0 && !frozen ? std::clamp(std::fabs(fwd) / maxSpeed, 0.0f, 1.0f) : 0.0f;
+  const float load = neutral_ || changingGear() ? effectiveThrottle_ : std::max(ratio, effectiveThrottle_ * 0.3f);
+  rpm_ = engineRunning_ ? lerp(tuning.idleRpm, tuning.maxRpm, load) : 0.0f;
+  if (frozen) return;
   const float along = fwd * dir;
   const float fade = maxSpeed > 0 ? std::clamp(1.0f - along / maxSpeed, 0.0f, 1.0f) : 0.0f;
   int driven = 0;
@@ -180,10 +187,6 @@ void VehicleController::drive(float dt) {
     v.setBrake(wheelBrake * dt, i);
     v.setSteeringValue(w.steers ? glm::radians(steerAngle_) : 0.0f, i);
   }
-
-  const float ratio = maxSpeed > 0 ? std::clamp(std::fabs(fwd) / maxSpeed, 0.0f, 1.0f) : 0.0f;
-  const float load = neutral_ || changingGear() ? effectiveThrottle_ : std::max(ratio, effectiveThrottle_ * 0.3f);
-  rpm_ = engineRunning_ ? lerp(tuning.idleRpm, tuning.maxRpm, load) : 0.0f;
 }
 
 void VehicleController::updateVisuals() {

@@ -79,7 +79,9 @@ class VehicleController : public Component {
   int currentGear() const { return gear_; }
   bool changingGear() const { return shiftLeft_ > 0; }
 
-  // What the engine gets now, 0..1: zero with the engine off, disabled, in neutral or while shifting.
+  // What the engine gets now, 0..1 (the gas pedal, or the brake pedal driving in automatic reverse):
+  // zero with the engine off or the controller disabled; in neutral and while shifting it is the
+  // pedal the engine revs to. Kept up to date while the body is kinematic too.
   float throttleInput() const { return effectiveThrottle_; }
   // km/h, unsigned; forwardSpeed is m/s along the vehicle's forward axis (negative backing up).
   float speed() const;
@@ -98,7 +100,8 @@ class VehicleController : public Component {
 
  private:
   struct Sim;  // the Bullet side, run before each physics step
-  void drive(float dt);
+  // frozen: the body is kinematic; the pedals and engine are read, the wheels left alone.
+  void drive(float dt, bool frozen);
   void updateVisuals();
 
   std::vector<VehicleWheel> wheels_;
