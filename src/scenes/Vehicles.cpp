@@ -242,6 +242,7 @@ void hitchTrailer(GameObject& trailer, GameObject& tractor) {
   if (GameObject* wheels = trailer.findChild("WheelColliders")) wheels->setActive(true);
   if (auto* tw = trailer.getComponent<TrailerWheels>()) tw->setEnabled(true);
   trailer.setParent(&tractor);
+  if (GameObject* pick = trailer.findChild("PickPoint")) pick->setActive(false);
 }
 
 }  // namespace scenes

@@ -51,7 +51,7 @@ hf::GameObject* buildDrivableTractor(hf::World& world, const TractorDef& def);
 hf::GameObject* buildTowedTrailer(hf::World& world, const TrailerDef& def);
 
 // Hitches a trailer built above to a tractor as the attach button does: joint to the tractor's
-// body, constraints released, wheels on, made a child of the tractor.
+// body, constraints released, wheels on, made a child of the tractor, the pick marker hidden.
 void hitchTrailer(hf::GameObject& trailer, hf::GameObject& tractor);
 
 }  // namespace scenes

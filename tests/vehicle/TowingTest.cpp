@@ -39,8 +39,11 @@ TEST_F(TowingTest, HitchingMakesTheTrailerAChildOnItsOwnWheelsJointedToTheTracto
   // Before: held by its constraints, no wheels under it.
   EXPECT_EQ(trailer->getComponent<TrailerWheels>()->groundedWheels(), 0);
   EXPECT_EQ(trailer->getComponent<RigidBody>()->constraints(), RigidBody::FreezeAll);
+  EXPECT_TRUE(trailer->findChild("PickPoint")->activeSelf());
   hitch();
   EXPECT_EQ(trailer->parent(), tractor);
+  // The marker over the drawbar eye goes: the player sees that the trailer is on.
+  EXPECT_FALSE(trailer->findChild("PickPoint")->activeSelf());
   EXPECT_TRUE(joint->isConnected());
   EXPECT_EQ(trailer->getComponent<RigidBody>()->constraints(), RigidBody::None);
   auto* wheels = trailer->getComponent<TrailerWheels>();
