@@ -147,6 +147,16 @@ GameObject* buildDrivableTractor(World& w, const TractorDef& d) {
 
   GameObject* probe = w.createObject("TrailerProbe", root);
   probe->transform().localPosition = model.hitchPoint->transform().localPosition;
+  // The tow bar under the cab, reaching a little past the tow ball: backing up until the tractor
+  // stops against a trailer's drawbar leaves the ball just short of the eye, within reach of the
+  // probe's ray, instead of buried in the drawbar where the ray sees nothing.
+  {
+    const Vec3 ball = probe->transform().localPosition;
+    constexpr float kPastBall = 0.05f, kReach = 0.6f;  // metres behind and ahead of the ball
+    GameObject* bar = w.createObject("DrawbarCollider", root);
+    bar->transform().localPosition = {ball.x, ball.y, ball.z + (kReach - kPastBall) * 0.5f};
+    solidBox(bar, {0.2f, 0.15f, kReach + kPastBall});
+  }
 
   GameObject* sounds = w.createObject("All Audio Sources", root);
   GameObject* engine = w.createObject("EngineSound", sounds);

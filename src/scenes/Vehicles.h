@@ -38,7 +38,8 @@ float tractorHitchOffset(int style);
 float trailerEyeOffset(TrailerKind kind);
 
 // Tractor: the model's root (tag "Player", RigidBody, the entry trigger box, VehicleController,
-// NavObstacle) with solid "ChassisCollider" and "CabCollider" children, the model's wheels driven by
+// NavObstacle) with solid "ChassisCollider", "CabCollider" and "DrawbarCollider" (the tow bar, 5 cm
+// past the tow ball) children, the wheel guards, the model's wheels driven by
 // the controller, "TrailerProbe" at the tow ball facing forward, "ExhaustSmoke" at the top of the
 // pipe (a particle system, not playing), "Rain" (inactive), "All Audio Sources" holding
 // "EngineSound", and the cameras "DriverCamera" and "TopCamera" (inactive).

@@ -136,6 +136,35 @@ TEST_F(HitchTest, TheProbeFindsNothingWhileTheTrailerIsFartherThanItsRay) {
   EXPECT_EQ(longer->gameObject().tag(), "Trailer");
 }
 
+TEST_F(HitchTest, BackingUpUntilTheTractorStopsAtTheDrawbarLeavesTheTrailerInReachOfTheProbe) {
+  // In line with the trailer, gas held in reverse until the tractor stands against the drawbar's eye.
+  body->teleport({0, 0, -16}, Quat(1, 0, 0, 0));
+  frames(30);
+  vc->semiAutomaticGear = true;
+  vc->startEngine();
+  vc->changeGear(-1);
+  // Full gas backwards, straight, for a while and then until the tractor stands still.
+  float stopBelow = -1;  // km/h; below 0: never stops early
+  const auto fullGas = [&](VehicleController& v) {
+    v.controls = {0, 1, 0, false};
+    return v.speed() > stopBelow;
+  };
+  drive(4.0, fullGas);
+  ASSERT_GT(-vc->forwardSpeed(), 1.5f);
+  stopBelow = 0.05f;
+  ASSERT_LT(drive(20.0, fullGas), 20.0) << "never stopped";
+  stopBelow = -1;
+  drive(1.0, fullGas);
+  EXPECT_LT(vc->speed(), 0.05f);
+  EXPECT_TRUE(inZoneAndAligned());
+  // The tow ball stopped short of the eye, not inside the drawbar where the probe sees nothing.
+  auto hit = probeRay();
+  ASSERT_TRUE(hit) << "tow ball " << (pos().z - scenes::track::kTractorHitchOffset) - scenes::track::kTrailerEyeZ
+                   << " m from the eye";
+  EXPECT_EQ(hit->gameObject().tag(), "Trailer");
+  EXPECT_LT(glm::distance(w().find("Trailer")->transform().position(), scenes::track::kTrailerPosition), 0.01f);
+}
+
 TEST_F(HitchTest, OnTheTrackTheTrailerIsHitchedWhenTheProbeFindsItAndThenFollows) {
   sandboxHitch->setEnabled(true);
   vc->semiAutomaticGear = true;
