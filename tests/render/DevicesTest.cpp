@@ -208,5 +208,24 @@ TEST(SoundDeviceTest, NoDeviceFallsBackWithOneLogLine) {
   Log::setCapture(false);
 }
 
+TEST(SoundDeviceTest, AMissingSoundCardSaysSoInOneLineWithoutTheSoundLibrarysOwnMessages) {
+  // The card's sound library prints its own complaints to the terminal when a device is missing;
+  // the player should read the game's one line only.
+  Log::setCapture(true);
+  Log::clearCaptured();
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  setenv("AUDIODEV", "hf-no-such-sound-card", 1);
+  AudioSystem mixer;
+  testing::internal::CaptureStderr();
+  auto device = SdlAudioDevice::open(mixer);
+  const std::string printed = testing::internal::GetCapturedStderr();
+  unsetenv("AUDIODEV");
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  Log::setCapture(false);
+  EXPECT_EQ(device, nullptr);
+  EXPECT_EQ(Log::count("No sound device"), 1);
+  EXPECT_EQ(printed.find("ALSA lib"), std::string::npos) << printed;
+}
+
 }  // namespace
 }  // namespace hf::test

@@ -5,12 +5,44 @@
 
 #include <SDL.h>
 
+#include <dlfcn.h>
+
 #include <atomic>
 #include <cstring>
 
 namespace hf {
+namespace {
+
+// The ALSA library, which SDL loads on Linux, prints its own lines to the terminal when there is
+// no card ("ALSA lib pcm.c:...: Unknown PCM default"). While the device opens those are kept
+// quiet, so that a missing card reads as the game's one line; afterwards ALSA prints as usual.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt, ...);
+using AlsaSetErrorHandler = int (*)(AlsaErrorHandler);
+
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+class AlsaQuiet {
+ public:
+  AlsaQuiet() {
+    // Loaded once and kept, so that it is the same library SDL uses (none: nothing to quieten).
+    static void* const lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (lib) set_ = reinterpret_cast<AlsaSetErrorHandler>(dlsym(lib, "snd_lib_error_set_handler"));
+    if (set_) set_(&quietAlsa);
+  }
+  ~AlsaQuiet() {
+    if (set_) set_(nullptr);  // ALSA's own printer again
+  }
+  AlsaQuiet(const AlsaQuiet&) = delete;
+  AlsaQuiet& operator=(const AlsaQuiet&) = delete;
+
+ private:
+  AlsaSetErrorHandler set_ = nullptr;
+};
+
+}  // namespace
 
 std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(AudioSystem& mixer) {
+  const AlsaQuiet quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     hf::log("No sound device ({}); playing silently", SDL_GetError());
     return nullptr;
