@@ -141,6 +141,34 @@ TEST_F(SceneRenderTest, LitFacesFollowTheSunAndItsIntensity) {
   EXPECT_LT(pixel(*night, Vec2(floorSpot)).g, 0.15f);
 }
 
+TEST_F(SceneRenderTest, ShadowsFallAroundTheCameraThePlayerSees) {
+  // The follow camera (the main one) waits by a tractor far away while the on-foot camera, drawn
+  // over it, looks at a box on the ground: the box's shadow shows in the picture the player sees.
+  Camera* drive = addCamera();
+  drive->transform().localPosition = {400, 0, 0};
+  Camera* eye = nullptr;
+  w().build([&] {
+    eye = w().createObject("OnFootCamera")->addComponent<Camera>();
+    eye->depth = 1;
+    eye->clearFlags = CameraClear::SolidColor;
+    auto* o = w().createObject("Directional Light");
+    o->transform().setEulerAngles({90, 0, 0});
+    auto* sun = o->addComponent<Light>();
+    sun->color = Vec3(1);
+    sun->shadows = LightShadows::Soft;
+    auto* floor = w().createObject("Floor");
+    floor->transform().localPosition = {0, -1.5f, 8};
+    floor->addComponent<MeshRenderer>(Mesh::plane(30, 30, 1), makeMaterial("Grey", Vec4(0.8f, 0.8f, 0.8f, 1)), true);
+  });
+  RenderSettings::of(w()).ambientLight = Vec3(0.1f);
+  addBox({0, 0, 8}, makeMaterial("Grey", Vec4(0.8f, 0.8f, 0.8f, 1)), 1);
+  auto pic = drawFrame();
+  const float bright = pixel(*pic, Vec2(eye->worldToScreenPoint({2.5f, -1.5f, 6}, kWidth, kHeight))).g;
+  const float under = pixel(*pic, Vec2(eye->worldToScreenPoint({0, -1.5f, 8}, kWidth, kHeight))).g;
+  EXPECT_GT(bright, 0.6f);
+  EXPECT_LT(under, bright * 0.5f);
+}
+
 TEST_F(SceneRenderTest, StaticBoxesAreMergedIntoFewDraws) {
   addCamera(60, 200);
   auto mat = makeMaterial("Fence", Vec4(0.6f, 0.4f, 0.2f, 1), nullptr, ShaderKind::Unlit);

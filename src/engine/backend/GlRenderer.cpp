@@ -1125,7 +1125,14 @@ struct GlRenderer::Impl {
       if (c->enabled()) cams.push_back(c);
     std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
     stats.cameras = static_cast<int>(cams.size());
-    Camera* shadowCam = Camera::main();
+    // The shadow map covers the ground of the picture the player sees: that of the last camera to
+    // paint the whole screen (an on-foot or hitch view over the follow camera), not an inset.
+    Camera* shadowCam = nullptr;
+    for (Camera* c : cams)
+      if (c->clearFlags != CameraClear::Depth && c->clearFlags != CameraClear::Nothing && c->rect.x <= 0 &&
+          c->rect.y <= 0 && c->rect.x + c->rect.z >= 1 && c->rect.y + c->rect.w >= 1)
+        shadowCam = c;
+    if (!shadowCam) shadowCam = Camera::main();
     if (!shadowCam && !cams.empty()) shadowCam = cams.back();
     shadowPass(s, q, shadowCam);
 
