@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -53,6 +55,31 @@ TEST_F(WindowedGameTest, ABadWindowSizeIsIgnoredWithOneLine) {
                         (dir / "data").string()});
   EXPECT_EQ(code, 0) << log();
   EXPECT_NE(log().find("Ignoring --window 'huge'"), std::string::npos) << log();
+}
+
+// Sets an environment variable (or removes it) for the programs a test starts, and puts it back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST_F(WindowedGameTest, ADisplayThatCannotBeReachedEndsTheRunInsteadOfPlayingUnseen) {
+  const ScopedEnv display("DISPLAY", ":4093"), wayland("WAYLAND_DISPLAY", nullptr), driver("SDL_VIDEODRIVER", nullptr);
+  const int code = run({"--mute", "--seconds", "2", "--data-dir", (dir / "data").string()});
+  EXPECT_EQ(code, 3) << log();
+  EXPECT_NE(log().find("Cannot open the window"), std::string::npos) << log();
 }
 
 }  // namespace

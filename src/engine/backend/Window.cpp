@@ -40,8 +40,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
     return nullptr;
   };
   // With no X display (a bare CI shell) draw into EGL pbuffers: the pixels are the same.
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  const bool askedForDriver = std::getenv("SDL_VIDEODRIVER") != nullptr;
+  const bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+  if (noDisplay && !askedForDriver) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   keepGlDriversLoaded();
   std::unique_ptr<Window> w(new Window());
   // SDL blocks the screen saver by default; the game allows it unless it asks to keep the screen awake.
@@ -50,6 +51,13 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
   w->ownsVideo_ = true;
   const char* driver = SDL_GetCurrentVideoDriver();
   w->offscreen_ = driver && std::string(driver) == "offscreen";
+  // SDL falls back to its invisible drivers when the named display cannot be reached; the player
+  // would then have a game running that nobody can see.
+  if (w->offscreen_ && !noDisplay && !askedForDriver) {
+    const char* display = std::getenv("DISPLAY");
+    return fail(std::string("the display ") + (display ? display : std::getenv("WAYLAND_DISPLAY")) +
+                " cannot be reached");
+  }
 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
