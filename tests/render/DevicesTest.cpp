@@ -103,6 +103,8 @@ TEST_F(DevicesTest, TerrainLayerTexturesSwapAtRunTime) {
   cam->transform().setEulerAngles({90, 0, 0});
   RenderSettings::of(w()).ambientLight = Vec3(1);  // plain colours: no sun
   RenderSettings::of(w()).fog = false;
+  // The sky is drawn after the ground and must stay behind it.
+  RenderSettings::of(w()).skybox = makeSkyMaterial("GreenSky", greenSkyLook());
   std::shared_ptr<TerrainData> data;
   w().build([&] {
     auto* t = w().createObject("Terrain")->addComponent<Terrain>();

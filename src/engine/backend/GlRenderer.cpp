@@ -976,9 +976,6 @@ struct GlRenderer::Impl {
       }
     }
 
-    // The sky behind everything, only where nothing was drawn (the far plane passes LEQUAL).
-    if (cam.clearFlags == CameraClear::Sky && hasSky) drawSky(s, viewProj);
-
     // Terrain with its layer textures.
     if (!s.terrains.empty()) {
       setFrameUniforms(terrain, s, cam, viewProj);
@@ -1004,6 +1001,10 @@ struct GlRenderer::Impl {
           if (f.sees({c.bounds.min + origin, c.bounds.max + origin})) draw(g->vao, c.count, false, c.first);
       }
     }
+
+    // The sky behind everything, shaded only where no surface or terrain was drawn (the far plane
+    // passes LEQUAL).
+    if (cam.clearFlags == CameraClear::Sky && hasSky) drawSky(s, viewProj);
 
     // Transparent meshes, far to near.
     if (!s.transparents.empty()) {
