@@ -234,6 +234,44 @@ TEST_F(InterfaceRenderTest, GamepadStickAndTriggersPressTheDrivingKeys) {
   EXPECT_FALSE(in.key("up"));
 }
 
+TEST_F(InterfaceRenderTest, APluggedInControllerDrivesAndUnpluggingItLetsGo) {
+  // SDL passes controller input only to a focused window unless told otherwise; the test window is hidden.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  SdlEvents events(*window_);
+  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                              SDL_CONTROLLER_BUTTON_MAX, 0);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  auto settle = [&] {
+    for (int i = 0; i < 3; ++i) {
+      events.pump(w());
+      frames(1);
+    }
+  };
+  settle();
+  EXPECT_TRUE(Log::contains("Game controller"));
+  SDL_Joystick* pad = SDL_JoystickOpen(index);
+  ASSERT_NE(pad, nullptr);
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, -30000);
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 1);
+  settle();
+  Input& in = Input::of(w());
+  EXPECT_TRUE(in.key("up"));
+  EXPECT_TRUE(in.key("left"));
+  EXPECT_TRUE(in.key("return"));
+  EXPECT_TRUE(in.key("right"));
+  // Pulled out with the gas held: the tractor must not drive on by itself.
+  SDL_JoystickClose(pad);
+  SDL_JoystickDetachVirtual(index);
+  settle();
+  EXPECT_FALSE(in.key("up"));
+  EXPECT_FALSE(in.key("left"));
+  EXPECT_FALSE(in.key("right"));
+  EXPECT_FALSE(in.key("return"));
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
+}
+
 TEST(GlyphAtlasTest, DecodesUtf8AndReplacesBrokenBytes) {
   using V = std::vector<char32_t>;
   EXPECT_EQ(GlyphAtlas::decodeUtf8("aé€😀"), (V{U'a', 0xe9, 0x20ac, 0x1f600}));
