@@ -201,7 +201,7 @@ TEST_F(InterfaceRenderTest, MouseTouchAndKeysFromTheWindowReachTheInput) {
   EXPECT_FALSE(in.pointerHeld(1));
 }
 
-TEST_F(InterfaceRenderTest, GamepadStickAndTriggersPressTheDrivingKeys) {
+TEST_F(InterfaceRenderTest, GamepadStickAndTriggersFeedTheAnalogueAxes) {
   SdlEvents events(*window_);
   auto axis = [](Uint8 which, float travel) {
     SDL_Event e{};
@@ -210,28 +210,43 @@ TEST_F(InterfaceRenderTest, GamepadStickAndTriggersPressTheDrivingKeys) {
     e.caxis.value = static_cast<Sint16>(travel * 32767);
     SDL_PushEvent(&e);
   };
+  auto pump = [&] {
+    events.pump(w());
+    frames(1);
+  };
   Input& in = Input::of(w());
-  axis(SDL_CONTROLLER_AXIS_LEFTX, 0.8f);         // steer right
-  axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 1.0f);  // full gas
-  axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0.1f);   // a brush of the brake: not enough
-  events.pump(w());
-  frames(1);
-  EXPECT_TRUE(in.key("right"));
-  EXPECT_FALSE(in.key("left"));
-  EXPECT_TRUE(in.key("up"));
-  EXPECT_FALSE(in.key("down"));
-  // Between the press and release points the key stays as it was; past the release it lets go.
-  axis(SDL_CONTROLLER_AXIS_LEFTX, 0.3f);
-  events.pump(w());
-  frames(1);
-  EXPECT_TRUE(in.key("right"));
-  axis(SDL_CONTROLLER_AXIS_LEFTX, -0.9f);
-  axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.0f);
-  events.pump(w());
-  frames(1);
-  EXPECT_FALSE(in.key("right"));
-  EXPECT_TRUE(in.key("left"));
-  EXPECT_FALSE(in.key("up"));
+  axis(SDL_CONTROLLER_AXIS_LEFTX, 0.5f);          // half right
+  axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.75f);
+  axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0.05f);   // resting on the brake: inside the dead zone
+  pump();
+  EXPECT_NEAR(in.axis("Gamepad Steer"), 0.5f, 1e-3f);
+  EXPECT_NEAR(in.axis("Gamepad Gas"), 0.75f, 1e-3f);
+  EXPECT_EQ(in.axis("Gamepad Brake"), 0);
+  for (const char* key : {"left", "right", "up", "down"}) EXPECT_FALSE(in.key(key)) << "the stick presses no " << key;
+  axis(SDL_CONTROLLER_AXIS_LEFTX, -0.05f);        // back to a slightly off-centre rest
+  axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0.4f);
+  pump();
+  EXPECT_EQ(in.axis("Gamepad Steer"), 0);
+  EXPECT_NEAR(in.axis("Gamepad Brake"), 0.4f, 1e-3f);
+  // Full left reads -1 (SDL's stick goes one step further left than right).
+  SDL_Event full{};
+  full.type = SDL_CONTROLLERAXISMOTION;
+  full.caxis.axis = SDL_CONTROLLER_AXIS_LEFTX;
+  full.caxis.value = -32768;
+  SDL_PushEvent(&full);
+  pump();
+  EXPECT_EQ(in.axis("Gamepad Steer"), -1);
+  // The window loses the focus: nothing stays pulled, and the same travel fed again arrives.
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  SDL_PushEvent(&focus);
+  pump();
+  EXPECT_EQ(in.axis("Gamepad Gas"), 0);
+  EXPECT_EQ(in.axis("Gamepad Steer"), 0);
+  axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.75f);
+  pump();
+  EXPECT_NEAR(in.axis("Gamepad Gas"), 0.75f, 1e-3f);
 }
 
 TEST_F(InterfaceRenderTest, APluggedInControllerDrivesAndUnpluggingItLetsGo) {
@@ -252,21 +267,26 @@ TEST_F(InterfaceRenderTest, APluggedInControllerDrivesAndUnpluggingItLetsGo) {
   SDL_Joystick* pad = SDL_JoystickOpen(index);
   ASSERT_NE(pad, nullptr);
   SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
-  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, -30000);
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 16384);
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, -16384);
   SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
   SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 1);
   settle();
   Input& in = Input::of(w());
-  EXPECT_TRUE(in.key("up"));
-  EXPECT_TRUE(in.key("left"));
+  // SDL maps a virtual trigger's -32768..32767 onto 0..32767, so a trigger set to half its range
+  // reads three quarters.
+  EXPECT_NEAR(in.axis("Gamepad Gas"), 1, 1e-3f);
+  EXPECT_NEAR(in.axis("Gamepad Brake"), 0.75f, 0.01f);
+  EXPECT_NEAR(in.axis("Gamepad Steer"), -0.5f, 0.01f);
+  EXPECT_FALSE(in.key("up")) << "the triggers and the stick press no keys";
+  EXPECT_FALSE(in.key("left"));
   EXPECT_TRUE(in.key("return"));
-  EXPECT_TRUE(in.key("right"));
+  EXPECT_TRUE(in.key("right")) << "the D-pad still presses the arrows";
   // Pulled out with the gas held: the tractor must not drive on by itself.
   SDL_JoystickClose(pad);
   SDL_JoystickDetachVirtual(index);
   settle();
-  EXPECT_FALSE(in.key("up"));
-  EXPECT_FALSE(in.key("left"));
+  for (const char* name : {"Gamepad Gas", "Gamepad Brake", "Gamepad Steer"}) EXPECT_EQ(in.axis(name), 0) << name;
   EXPECT_FALSE(in.key("right"));
   EXPECT_FALSE(in.key("return"));
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");

@@ -2,6 +2,8 @@
 #include "engine/ui/Input.h"
 #include "support/TestWorld.h"
 
+#include <cmath>
+
 namespace hf::test {
 namespace {
 
@@ -29,6 +31,33 @@ TEST_F(InputTest, KeysAreHeldFromTheFrameAfterTheyWentDown) {
   frames(1);
   EXPECT_FALSE(in().key("s"));
   EXPECT_EQ(in().axis("Vertical"), 0);
+}
+
+TEST_F(InputTest, FedAxesKeepTheirValueUntilChangedAndLetGoWithTheFocus) {
+  in().setAxis("Gamepad Steer", -0.4f);
+  in().setAxis("Gamepad Gas", 0.6f);
+  in().setAxis("Gamepad Brake", std::nanf(""));
+  EXPECT_EQ(in().axis("Gamepad Steer"), 0) << "fed values wait for the frame";
+  frames(1);
+  EXPECT_FLOAT_EQ(in().axis("Gamepad Steer"), -0.4f);
+  EXPECT_FLOAT_EQ(in().axis("Gamepad Gas"), 0.6f);
+  EXPECT_EQ(in().axis("Gamepad Brake"), 0);
+  frames(5);
+  EXPECT_FLOAT_EQ(in().axis("Gamepad Steer"), -0.4f) << "an axis holds until it is fed again";
+  // On foot the gamepad walks as the keys do: whichever is pushed further counts.
+  EXPECT_FLOAT_EQ(in().axis("Horizontal"), -0.4f);
+  EXPECT_FLOAT_EQ(in().axis("Vertical"), 0.6f);
+  in().keyDown("d");
+  in().keyDown("s");
+  in().setAxis("Gamepad Brake", 5);  // past the end of its travel
+  frames(1);
+  EXPECT_EQ(in().axis("Gamepad Brake"), 1);
+  EXPECT_EQ(in().axis("Horizontal"), 1);
+  EXPECT_EQ(in().axis("Vertical"), -1);
+  in().releaseAll();
+  frames(1);
+  for (const char* name : {"Gamepad Steer", "Gamepad Gas", "Gamepad Brake", "Horizontal", "Vertical"})
+    EXPECT_EQ(in().axis(name), 0) << name;
 }
 
 TEST_F(InputTest, MouseXIsThePrimaryPointersMovementThisFrameTimesTheSensitivity) {

@@ -177,6 +177,59 @@ TEST_F(DrivingControlsTest, KeyboardDrivesAndHiddenControlsLetGo) {
   EXPECT_FLOAT_EQ(vc->controls.throttle, 0);
 }
 
+TEST_F(DrivingControlsTest, GamepadStickAndTriggersDriveByHowFarTheyArePushed) {
+  VehicleController* vc = makeTractor();
+  makeControls();
+  frames(1);
+  struct Case {
+    float stick, gas, brake;
+    VehicleControls want;
+  } cases[] = {
+      {0.5f, 0, 0, {0.5f, 0, 0, false}},      // half the stick is half the lock, at once
+      {-0.25f, 0.6f, 0, {-0.25f, 0.6f, 0, false}},
+      {0, 0, 0.3f, {0, 0, 0.3f, false}},
+      {-1, 1, 1, {-1, 1, 1, false}},
+      {0, 0, 0, {0, 0, 0, false}},            // let go: everything back to 0
+  };
+  for (const auto& k : cases) {
+    input().setAxis("Gamepad Steer", k.stick);
+    input().setAxis("Gamepad Gas", k.gas);
+    input().setAxis("Gamepad Brake", k.brake);
+    frames(2);
+    EXPECT_FLOAT_EQ(vc->controls.steer, k.want.steer) << k.stick;
+    EXPECT_FLOAT_EQ(vc->controls.throttle, k.want.throttle) << k.gas;
+    EXPECT_FLOAT_EQ(vc->controls.brake, k.want.brake) << k.brake;
+    EXPECT_FALSE(vc->controls.handbrake);
+  }
+
+  // With the keys as well, the strongest steer and the largest gas and brake count.
+  input().setAxis("Gamepad Steer", -0.3f);
+  input().setAxis("Gamepad Gas", 0.4f);
+  input().keyDown("d");
+  advance(0.6);
+  EXPECT_FLOAT_EQ(vc->controls.steer, 1) << "the key, held to full lock, is stronger";
+  EXPECT_FLOAT_EQ(vc->controls.throttle, 0.4f);
+  input().keyUp("d");
+  input().keyDown("w");
+  advance(0.6);
+  EXPECT_FLOAT_EQ(vc->controls.steer, -0.3f) << "the key let go, the stick steers again";
+  EXPECT_FLOAT_EQ(vc->controls.throttle, 1);
+  input().keyUp("w");
+  advance(0.1);
+  EXPECT_FLOAT_EQ(vc->controls.throttle, 0.4f);
+
+  // The window loses the focus with the stick and trigger held: the tractor lets go.
+  input().releaseAll();
+  frames(2);
+  EXPECT_FLOAT_EQ(vc->controls.steer, 0);
+  EXPECT_FLOAT_EQ(vc->controls.throttle, 0);
+
+  // A script still drives while the gamepad rests.
+  vc->controls = {0.2f, 0.5f, 0, false};
+  frames(10);
+  EXPECT_FLOAT_EQ(vc->controls.throttle, 0.5f);
+}
+
 namespace {
 struct GearSelectorTest : DrivingControlsTest {
   GearSelector* makeSelector() {

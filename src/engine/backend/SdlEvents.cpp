@@ -10,14 +10,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string>
 
 namespace hf {
 namespace {
 
-// Stick and trigger travel (0..1) past which a direction counts as pressed, and where it lets go.
-constexpr float kPressAt = 0.35f;
-constexpr float kReleaseAt = 0.25f;
+// Stick and trigger travel below which the controller reads as at rest (a worn stick does not sit
+// exactly at its centre). Past it the travel is passed on as it is, so half the stick is half the lock.
+constexpr float kDeadZone = 0.1f;
+
+constexpr const char* kGamepadAxes[] = {"Gamepad Steer", "Gamepad Gas", "Gamepad Brake"};
 
 std::string keyName(SDL_Keycode key) {
   std::string n = SDL_GetKeyName(key);
@@ -62,15 +65,13 @@ Vec2 SdlEvents::toPixels(World&, float windowX, float windowY) const {
           windowY * static_cast<float>(window_.drawableHeight()) / static_cast<float>(std::max(wh, 1))};
 }
 
-void SdlEvents::stickKey(Input& input, const char* key, float travel) {
-  bool& held = gamepadHeld_[key];
-  if (!held && travel >= kPressAt) {
-    held = true;
-    input.keyDown(key);
-  } else if (held && travel <= kReleaseAt) {
-    held = false;
-    input.keyUp(key);
-  }
+void SdlEvents::gamepadAxis(Input& input, const char* name, float travel) {
+  if (std::abs(travel) < kDeadZone) travel = 0;
+  travel = std::clamp(travel, -1.0f, 1.0f);
+  auto [it, added] = gamepadAxes_.try_emplace(name, travel);
+  if (!added && it->second == travel) return;
+  it->second = travel;
+  input.setAxis(name, travel);
 }
 
 bool SdlEvents::pump(World& world) {
@@ -85,8 +86,12 @@ bool SdlEvents::pump(World& world) {
       case SDL_QUIT: open = false; break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
-        // Keys and pointers held when the focus leaves would otherwise stay down.
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.releaseAll();
+        // Keys and pointers held when the focus leaves would otherwise stay down (releaseAll also puts
+        // the gamepad's axes back to 0, and so must the values remembered here).
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          input.releaseAll();
+          for (auto& [name, travel] : gamepadAxes_) travel = 0;
+        }
         break;
       // Touches also arrive as mouse events from SDL; those are skipped here, the touch ids count.
       case SDL_MOUSEBUTTONDOWN:
@@ -139,9 +144,8 @@ bool SdlEvents::pump(World& world) {
                 e.cdevice.which) {
           SDL_GameControllerClose(static_cast<SDL_GameController*>(controller_));
           controller_ = nullptr;
-          for (auto& [key, held] : gamepadHeld_)
-            if (held) input.keyUp(key);
-          gamepadHeld_.clear();
+          // Pulled out with a trigger or the stick held: the tractor must not drive on by itself.
+          for (const char* name : kGamepadAxes) gamepadAxis(input, name, 0);
         }
         break;
       case SDL_CONTROLLERBUTTONDOWN:
@@ -153,14 +157,9 @@ bool SdlEvents::pump(World& world) {
       case SDL_CONTROLLERAXISMOTION: {
         // The left stick steers; the right trigger is the gas and the left one the brake.
         const float v = static_cast<float>(e.caxis.value) / 32767.0f;
-        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
-          stickKey(input, "left", -v);
-          stickKey(input, "right", v);
-        } else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
-          stickKey(input, "up", v);
-        } else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) {
-          stickKey(input, "down", v);
-        }
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) gamepadAxis(input, "Gamepad Steer", v);
+        else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) gamepadAxis(input, "Gamepad Gas", v);
+        else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) gamepadAxis(input, "Gamepad Brake", v);
         break;
       }
       default: break;

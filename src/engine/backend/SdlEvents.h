@@ -1,7 +1,9 @@
 #pragma once
 // SDL's events for the world: quitting, resizes, and the player's mouse, touches, keyboard and
 // game controller fed into hf::Input. The mouse is pointer 0, touches are pointers 1, 2, ...;
-// the controller's left stick and triggers press the arrow keys the driving controls read.
+// the controller's buttons press keys for the menus (A = "return", B and Start = "escape", the
+// D-pad = arrows) and its left stick and triggers feed hf::Input's analogue "Gamepad Steer",
+// "Gamepad Gas" and "Gamepad Brake" axes (back to 0 when the controller is pulled out).
 #include "engine/core/Math.h"
 
 #include <map>
@@ -24,11 +26,11 @@ class SdlEvents {
 
  private:
   Vec2 toPixels(World& world, float windowX, float windowY) const;
-  void stickKey(Input& input, const char* key, float travel);
+  void gamepadAxis(Input& input, const char* name, float travel);
 
   Window& window_;
   std::map<long long, int> touchIds_;  // SDL finger id -> pointer id
-  std::map<std::string, bool> gamepadHeld_;
+  std::map<std::string, float> gamepadAxes_;  // last travel fed per axis
   void* controller_ = nullptr;
   bool controllersReady_ = false;
 };

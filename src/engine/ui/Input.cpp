@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <memory>
 
 namespace hf {
@@ -35,6 +36,9 @@ void Input::pointerMove(int id, Vec2 position) { feed({Queued::Kind::PointerMove
 void Input::pointerUp(int id, Vec2 position) { feed({Queued::Kind::PointerUp, id, position, {}}); }
 void Input::keyDown(std::string_view name) { feed({Queued::Kind::KeyDown, 0, {}, lowered(name)}); }
 void Input::keyUp(std::string_view name) { feed({Queued::Kind::KeyUp, 0, {}, lowered(name)}); }
+void Input::setAxis(std::string_view name, float value) {
+  feed({Queued::Kind::Axis, 0, {}, std::string(name), std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f});
+}
 void Input::releaseAll() { feed({Queued::Kind::ReleaseAll, 0, {}, {}}); }
 
 void Input::onFrameStart(World&) {
@@ -85,7 +89,9 @@ void Input::apply(const Queued& q) {
     case Queued::Kind::KeyUp:
       if (held_.erase(q.key) > 0) released_.insert(q.key);
       break;
+    case Queued::Kind::Axis: axes_[q.key] = q.value; break;
     case Queued::Kind::ReleaseAll:
+      for (auto& [name, value] : axes_) value = 0;
       for (auto& k : held_) released_.insert(k);
       held_.clear();
       for (int id : heldPointers()) sendPointer(PointerEvent::Kind::Up, id, pointers_[id].position);
@@ -117,9 +123,16 @@ float Input::axis(std::string_view name) const {
     // Screen y grows downwards; the axis is positive upwards.
     return name == "Mouse X" ? it->second.frameDelta.x * s : -it->second.frameDelta.y * s;
   }
-  if (name == "Horizontal") return pressedF("right", "d") - pressedF("left", "a");
-  if (name == "Vertical") return pressedF("up", "w") - pressedF("down", "s");
-  return 0;
+  auto fed = [&](std::string_view n) {
+    auto it = axes_.find(n);
+    return it == axes_.end() ? 0.0f : it->second;
+  };
+  // The keys or the gamepad, whichever is pushed further (walking on foot with either).
+  auto stronger = [](float a, float b) { return std::abs(b) > std::abs(a) ? b : a; };
+  if (name == "Horizontal") return stronger(pressedF("right", "d") - pressedF("left", "a"), fed("Gamepad Steer"));
+  if (name == "Vertical")
+    return stronger(pressedF("up", "w") - pressedF("down", "s"), fed("Gamepad Gas") - fed("Gamepad Brake"));
+  return fed(name);
 }
 
 bool Input::primaryHeld() const {

@@ -6,6 +6,8 @@
 // Pointer id 0 is the mouse (its left button is "down"); touches use ids from 1.
 // Key names are lower case: "a", "space", "return", "escape", "left", "right", "up", "down",
 // "left shift" (SDL's names, lowered).
+// Analogue axes come from devices (the window's game controller) by name: "Gamepad Steer" -1..1
+// (+ right, the left stick), "Gamepad Gas" and "Gamepad Brake" 0..1 (the right and left triggers).
 #include "engine/core/Math.h"
 #include "engine/core/World.h"
 
@@ -46,7 +48,10 @@ class Input : public Subsystem {
   void pointerUp(int id, Vec2 position);
   void keyDown(std::string_view name);
   void keyUp(std::string_view name);
-  // Lets go of every pointer and key (the window lost focus).
+  // An analogue axis: kept at this value until fed again. Clamped to -1..1; not a number reads 0.
+  // The device applies its own dead zone. Built-in names ("Mouse X", "Horizontal", ...) are not fed.
+  void setAxis(std::string_view name, float value);
+  // Lets go of every pointer and key and puts every fed axis back to 0 (the window lost focus).
   void releaseAll();
 
   // --- reading, as of this frame
@@ -54,7 +59,8 @@ class Input : public Subsystem {
   bool keyPressed(std::string_view name) const;   // went down this frame
   bool keyReleased(std::string_view name) const;  // went up this frame
   // "Mouse X", "Mouse Y": the primary pointer's movement this frame times the sensitivity setting
-  // (+y up); "Horizontal", "Vertical": -1..1 from the arrow keys and a/d, w/s. Unknown names read 0.
+  // (+y up); "Horizontal", "Vertical": -1..1 from the arrow keys and a/d, w/s, or the gamepad
+  // (steer; gas minus brake) when it is pushed further. Fed axes read their value; others read 0.
   float axis(std::string_view name) const;
   // The mouse's left button or the first touch that is still down.
   bool primaryHeld() const;
@@ -78,10 +84,11 @@ class Input : public Subsystem {
     std::uint64_t downOrder = 0;
   };
   struct Queued {
-    enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, ReleaseAll } kind;
+    enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Axis, ReleaseAll } kind;
     int id = 0;
     Vec2 position{0, 0};
-    std::string key;
+    std::string key;  // or the axis's name
+    float value = 0;
   };
   void feed(Queued q);
   void apply(const Queued& q);
@@ -91,6 +98,7 @@ class Input : public Subsystem {
   std::vector<Queued> queue_;
   std::map<int, Pointer> pointers_;
   std::set<std::string, std::less<>> held_, pressed_, released_;
+  std::map<std::string, float, std::less<>> axes_;
   std::uint64_t nextDownOrder_ = 1;
   std::uint64_t fed_ = 0, taken_ = 0;
   PointerSink* sink_ = nullptr;

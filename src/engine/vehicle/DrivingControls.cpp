@@ -89,14 +89,17 @@ void DrivingControls::onUpdate() {
   float rate = want == 0 || (digitalSteer_ != 0 && std::signbit(want) != std::signbit(digitalSteer_)) ? centreRate : steerRate;
   digitalSteer_ = towards(digitalSteer_, want, rate * dt);
 
-  // The wheel counts when it turns further than the keys.
-  float steer = digitalSteer_;
+  // The wheel and the gamepad's stick are analogue: whichever turns furthest steers.
+  auto stronger = [](float a, float b) { return std::abs(b) > std::abs(a) ? b : a; };
+  float steer = stronger(digitalSteer_, in.axis("Gamepad Steer"));
   if (!touchStyle)
-    if (SteeringWheel* w = steeringWheel.get(); w && std::abs(w->steer()) > std::abs(steer)) steer = w->steer();
+    if (SteeringWheel* w = steeringWheel.get()) steer = stronger(steer, w->steer());
 
-  float throttle = held(gasButton) || in.key("up") || in.key("w") ? 1.0f : 0.0f;
+  // Buttons and keys press fully; the gamepad's triggers by how far they are pulled.
+  float throttle = held(gasButton) || in.key("up") || in.key("w") ? 1.0f : std::clamp(in.axis("Gamepad Gas"), 0.0f, 1.0f);
   bool space = in.key("space");
-  float brake = held(brakeButton) || space || in.key("down") || in.key("s") ? 1.0f : 0.0f;
+  float brake = held(brakeButton) || space || in.key("down") || in.key("s") ? 1.0f
+                                                                           : std::clamp(in.axis("Gamepad Brake"), 0.0f, 1.0f);
   out_ = {std::clamp(steer, -1.0f, 1.0f), throttle, brake, space};
   gearKeys();
   write();

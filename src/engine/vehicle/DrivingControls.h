@@ -4,8 +4,10 @@
 // Two styles, switched at run time for every driving canvas of the world (setStyle): touch buttons
 // (left and right buttons steer) or a steering wheel. The gas and brake buttons are there in both.
 // The keyboard drives as well: arrows or WASD, space brakes (with the handbrake), R selects reverse
-// or drive on the gear selector and N neutral. In the window a gamepad drives through the same keys
-// (the window maps its stick to left and right, its triggers to up and down).
+// or drive on the gear selector and N neutral. A gamepad in the window drives by Input's analogue
+// axes: "Gamepad Steer" (the left stick) steers by how far it is pushed, "Gamepad Gas" and
+// "Gamepad Brake" (the triggers) by how far they are pulled. With several at once the strongest
+// steer and the largest gas and brake count.
 //
 // The controls write the vehicle's VehicleControls whenever what they ask changes, so that another
 // source (an automation script, a test driver) can drive while the player touches nothing. Switched

@@ -3,8 +3,8 @@
 // on the ground and up small steps, is stopped by solid colliders, enters and leaves trigger volumes
 // as its capsule collider, and carries its own camera (a child object "Camera" at eye height).
 //
-// The object's pivot is at the feet. It walks with the on-screen joystick, the arrow keys or WASD,
-// and looks with a drag on its look area or the mouse. Switching the object off takes the capsule
+// The object's pivot is at the feet. It walks with the on-screen joystick, the arrow keys or WASD
+// (or a gamepad's stick and triggers, which Input folds into the same axes), and looks with a drag on its look area or the mouse. Switching the object off takes the capsule
 // out of the world (and its overlaps end); switching it on again puts it back where its transform is.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
