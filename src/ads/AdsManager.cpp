@@ -4,6 +4,7 @@
 #include "engine/ads/Service.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
@@ -58,13 +59,8 @@ AdsManager* AdsManager::Instance() {
 }
 
 void AdsManager::onCreate() {
-  if (instance && instance.get() != this) {
-    // A copy brought in by a later scene: the first manager keeps its slots and identifiers.
-    world().destroy(&gameObject());
-    return;
-  }
-  instance = this;
-  world().dontDestroyOnLoad(&gameObject());
+  // A copy brought in by a later scene removes itself: the first manager keeps its slots and identifiers.
+  if (!hf::claimSingleInstance(instance, *this)) return;
 
   auto& store = hf::prefs();
   if (!store.hasKey("Gdpr")) store.setString("Gdpr", "ShowRelevant");

@@ -3,32 +3,16 @@
 #include "audio/GameClips.h"
 #include "audio/GameMixer.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
 
 hf::Ref<SoundManager> SoundManager::_instance;
 
-SoundManager* SoundManager::instance() {
-  if (!_instance) {
-    auto* w = hf::World::currentOrNull();
-    if (!w) return nullptr;
-    if (auto* found = w->findObjectOfType<SoundManager>()) {
-      _instance = found;
-      w->dontDestroyOnLoad(&found->gameObject());
-    }
-  }
-  return _instance.get();
-}
+SoundManager* SoundManager::instance() { return hf::findSingleInstance(_instance); }
 
-void SoundManager::onCreate() {
-  if (!_instance) {
-    _instance = this;
-    world().dontDestroyOnLoad(&gameObject());
-    return;
-  }
-  // A copy authored in a later scene removes itself.
-  if (_instance.get() != this) world().destroy(&gameObject());
-}
+// A copy authored in a later scene removes itself.
+void SoundManager::onCreate() { hf::claimSingleInstance(_instance, *this); }
 
 void SoundManager::playOnce(const hf::AudioClipPtr& clip) {
   // The one-shot source is looked up afresh each time: the object may have lost or gained it.

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/World.h"
 #include "engine/net/WebRequest.h"
 #include "promo/CPFeed.h"
@@ -36,14 +37,7 @@ CPManager* CPManager::Instance() {
   return holder->addComponent<CPManager>();
 }
 
-void CPManager::onCreate() {
-  if (instance && instance.get() != this) {
-    world().destroy(&gameObject());
-    return;
-  }
-  instance = this;
-  world().dontDestroyOnLoad(&gameObject());
-}
+void CPManager::onCreate() { hf::claimSingleInstance(instance, *this); }
 
 void CPManager::onStart() { invoke("DownloadXmls", 1); }
 

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
 #include "state/GameUtils.h"
@@ -25,27 +26,10 @@ std::int32_t saturatingAdd(std::int32_t a, std::int32_t b) {
 }
 }  // namespace
 
-GameManager* GameManager::Instance() {
-  if (!instance_) {
-    auto* w = hf::World::currentOrNull();
-    if (!w) return nullptr;
-    if (auto* found = w->findObjectOfType<GameManager>()) {
-      instance_ = found;
-      w->dontDestroyOnLoad(&found->gameObject());
-    }
-  }
-  return instance_.get();
-}
+GameManager* GameManager::Instance() { return hf::findSingleInstance(instance_); }
 
-void GameManager::onCreate() {
-  if (!instance_) {
-    instance_ = this;
-    world().dontDestroyOnLoad(&gameObject());
-    return;
-  }
-  // A copy brought in by a reloaded boot scene removes itself; its start-up never runs.
-  if (instance_.get() != this) world().destroy(&gameObject());
-}
+// A copy brought in by a reloaded boot scene removes itself; its start-up never runs.
+void GameManager::onCreate() { hf::claimSingleInstance(instance_, *this); }
 
 void GameManager::onStart() {
   IsGamePaused = false;
