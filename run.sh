@@ -45,14 +45,15 @@ case "$cmd" in
     install_missing
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHF_WERROR=ON
     configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DHF_WERROR=ON -DHF_SANITIZE=ON -DHF_BUILD_BENCH=OFF
-    # The window tests want a display; a private Xvfb serves both runs.
+    # The window tests want a display; a private Xvfb serves both runs. -noreset: without it the server
+    # resets whenever its last client leaves, and a test connecting during the reset is refused.
     export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     status=0
     for dir in build build-asan; do
       echo "== tests in $dir"
-      xvfb-run -a -s '-screen 0 1280x720x24' \
+      xvfb-run -a -s '-screen 0 1280x720x24 -noreset' \
         ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout 300 || status=1
     done
     exit $status

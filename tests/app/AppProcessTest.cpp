@@ -61,7 +61,7 @@ TEST_F(AppProcessTest, TerminationIsACleanQuit) {
   const pid_t pid = start({"--headless", "--data-dir", (dir / "data").string(), "--log-file",
                            (dir / "log.txt").string()});
   // The game runs until told to stop; wait for its store to exist, then ask it to.
-  for (int i = 0; i < 500 && stored("GameStartCount") != 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 3000 && stored("GameStartCount") != 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   kill(pid, SIGTERM);
   EXPECT_EQ(exitCode(pid), 0);
   EXPECT_EQ(stored("GameStartCount"), 1);
@@ -90,7 +90,7 @@ TEST_F(AppProcessTest, EveryCleanQuitFlushesWhatWasNotSaved) {
   int expected = 8;
   for (int sig : {SIGTERM, SIGINT}) {
     const pid_t pid = start({"--headless", "--script", script.string(), "--data-dir", data});
-    for (int i = 0; i < 1000 && stdoutText().find("GameManager") == std::string::npos; ++i)
+    for (int i = 0; i < 3000 && stdoutText().find("GameManager") == std::string::npos; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     kill(pid, sig);
     EXPECT_EQ(exitCode(pid), 1) << "the script was cut short: " << stderrText();

@@ -10,7 +10,9 @@
 
 namespace {
 
-constexpr auto kLongest = std::chrono::seconds(5);
+// Long enough that a closing world which waited for the lookup is told apart from one that did not,
+// even on a loaded machine; nothing waits this long when the test passes.
+constexpr auto kLongest = std::chrono::seconds(30);
 constexpr std::string_view kHangingSuffix = ".hang.invalid";
 
 std::mutex mutex;

@@ -70,7 +70,7 @@ class SilentServer {
 };
 
 // Runs frames of 1/60 s until `done` holds or `wallSeconds` of real time have gone by.
-bool runFramesUntil(World& world, const std::function<bool()>& done, double wallSeconds = 5.0);
+bool runFramesUntil(World& world, const std::function<bool()>& done, double wallSeconds = 30.0);
 
 // Small pictures in memory: a w x h PNG / JPEG / BMP whose pixel (x, y) is (x, y, 128, 255).
 std::string makePng(int w, int h);

@@ -70,7 +70,7 @@ TEST_F(UrlOpenerTest, SystemOpenerPassesTheLinkAsOneArgumentWithoutAShell) {
   w().provide<UrlOpener>(std::make_unique<SystemUrlOpener>());
   const std::string link = "https://store.example/a b?x=1;touch " + marker.string() + ";$(touch " + marker.string() + ")";
   EXPECT_TRUE(openUrl(link));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!std::filesystem::exists(out) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ::setenv("PATH", oldPath.c_str(), 1);

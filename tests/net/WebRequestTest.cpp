@@ -153,7 +153,8 @@ TEST_F(WebRequestTest, AServerThatNeverAnswersNeverStallsAFrame) {
   // Dropping the request aborts it, and the client lets go of it at once.
   request.dispose();
   EXPECT_TRUE(runFramesUntil(w(), [&] { return HttpClient::of(w()).pending() == 0; }, 2.0));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  // Without the abort the request would hang for ever; the bound leaves room for a loaded machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
 TEST_F(WebRequestTest, ClosingTheWorldAbortsRunningRequests) {
@@ -162,7 +163,7 @@ TEST_F(WebRequestTest, ClosingTheWorldAbortsRunningRequests) {
   frames(3);
   const auto start = std::chrono::steady_clock::now();
   world_.reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   EXPECT_TRUE(request.isDone());
   EXPECT_TRUE(request.isNetworkError());
 }

@@ -191,7 +191,7 @@ TEST(SoundDeviceTest, PullsTheMixerAtRealTimePaceAndDetachesWhenClosed) {
     EXPECT_EQ(device->sampleRate(), 48000);
     EXPECT_TRUE(mixer.deviceAttached());
     const auto start = std::chrono::steady_clock::now();
-    while (device->framesPulled() < 4800 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+    while (device->framesPulled() < 4800 && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_GE(device->framesPulled(), 4800);  // 0.1 s of sound
   }

@@ -11,6 +11,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 namespace hf::test {
 namespace {
@@ -218,7 +221,7 @@ TEST_F(SceneRenderTest, ScreenshotIsAPngOfTheWindow) {
   Camera* cam = addCamera();
   cam->clearFlags = CameraClear::SolidColor;
   cam->backgroundColor = Vec4(0, 1, 0, 1);
-  const auto path = (std::filesystem::temp_directory_path() / "hf_render_shot.png").string();
+  const auto path = (std::filesystem::temp_directory_path() / ("hf_render_shot-" + std::to_string(getpid()) + ".png")).string();
   std::filesystem::remove(path);
   bool done = false, ok = false;
   renderer_->captureNextFrame(path, [&](bool result) {
