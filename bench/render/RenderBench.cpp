@@ -1,8 +1,13 @@
 // Frame cost of the window renderer on a level-sized scene: about 2,000 objects and 100,000
-// triangles (scenery merged as static, vehicles moving), the sun with shadows, at quality 0 and 2.
-// Reports the median milliseconds per frame over 300 frames and the draw calls of a frame.
+// triangles (scenery merged as static, vehicles moving), the sun with shadows, at each quality level.
+// Reports the median, 95th and 99th percentile milliseconds per frame over 300 frames and the draw
+// calls of a frame. Sized from the command line (before Google Benchmark's own flags):
+//   bench_render [--objects N] [--size WxH] [--quality 0,1,2] [--frames N]
+// --objects scales the scenery (about 2,000 by default), --size is the window (1280x720).
 #include "engine/backend/GlRenderer.h"
+#include "engine/backend/RunWindowed.h"
 #include "engine/backend/Window.h"
+#include "engine/core/FrameStats.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Screen.h"
 #include "engine/core/World.h"
@@ -20,6 +25,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -32,7 +39,16 @@ struct Scene {
   std::size_t renderers = 0, triangles = 0;
 };
 
-Scene buildLevel(World& w) {
+struct Options {
+  double objectScale = 1;  // scenery counts times this (1: about 2,000 objects)
+  int width = 1280, height = 720;
+  std::vector<int> qualities = {0, 1, 2};
+  int frames = 300;
+};
+
+int scaled(int n, double k) { return std::max(1, static_cast<int>(std::lround(n * k))); }
+
+Scene buildLevel(World& w, double k) {
   Scene s;
   w.build([&] {
     RenderSettings::of(w).skybox = makeSkyMaterial("GreenSky", greenSkyLook());
@@ -53,19 +69,20 @@ Scene buildLevel(World& w) {
       for (int x = 0; x < 97; ++x) t->terrainData->setHeight(x, z, 0.05f + 0.05f * std::sin(x * 0.2f) * std::cos(z * 0.15f));
 
     // Scenery spread over the level, as the levels lay it out.
-    for (int i = 0; i < 310; ++i) {
-      const float a = i * 2.399f, r = 20 + 170 * std::sqrt((i + 0.5f) / 310.0f);
+    const int trees = scaled(310, k);
+    for (int i = 0; i < trees; ++i) {
+      const float a = i * 2.399f, r = 20 + 170 * std::sqrt((i + 0.5f) / static_cast<float>(trees));
       auto* tree = scenes::buildTree(w, "Tree", i % 5 == 0 ? scenes::TreeLook::Snow : scenes::TreeLook::Green, i % 2 == 0,
                                      5 + (i % 4));
       tree->transform().localPosition = {r * std::cos(a), 2, r * std::sin(a)};
     }
-    for (int i = 0; i < 24; ++i)
+    for (int i = 0; i < scaled(24, k); ++i)
       scenes::buildHouse(w, "House", {8, 4, 6}, Vec4(0.9f, 0.85f, 0.75f, 1), Vec4(0.6f, 0.2f, 0.15f, 1))
           ->transform()
-          .localPosition = {-150.0f + (i % 6) * 60, 2, -120.0f + (i / 6) * 80};
-    for (int i = 0; i < 30; ++i)
-      scenes::buildFence(w, "Fence", 20)->transform().localPosition = {-100.0f + (i % 10) * 22, 2, -60.0f + (i / 10) * 60};
-    for (int i = 0; i < 170; ++i)
+          .localPosition = {-150.0f + (i % 6) * 60, 2, -120.0f + (i / 6 % 4) * 80 + (i / 24) * 7};
+    for (int i = 0; i < scaled(30, k); ++i)
+      scenes::buildFence(w, "Fence", 20)->transform().localPosition = {-100.0f + (i % 10) * 22, 2, -60.0f + (i / 10 % 3) * 60 + (i / 30) * 5};
+    for (int i = 0; i < scaled(170, k); ++i)
       scenes::buildStone(w, "Stone", 0.8f + (i % 3) * 0.4f, i)->transform().localPosition = {-180.0f + (i % 120) * 3, 2, 30.0f + (i % 7) * 9 + (i / 120) * 70};
     for (int i = 0; i < 8; ++i) {
       auto v = i % 2 ? scenes::buildCar(w, "Car", Vec4(0.2f, 0.3f, 0.8f, 1)) : scenes::buildTractor(w, "Tractor", i % 3);
@@ -81,10 +98,10 @@ Scene buildLevel(World& w) {
   return s;
 }
 
-void frameCost(benchmark::State& state) {
+void frameCost(benchmark::State& state, const Options& opt, int quality) {
   WindowOptions o;
-  o.width = 1280;
-  o.height = 720;
+  o.width = opt.width;
+  o.height = opt.height;
   o.hidden = true;
   o.vsync = false;
   std::string error;
@@ -95,8 +112,8 @@ void frameCost(benchmark::State& state) {
   }
   World world;
   auto& renderer = world.provide<GlRenderer>(std::make_unique<GlRenderer>(std::move(window)));
-  world.emplace<Screen>().qualityLevel = static_cast<int>(state.range(0));
-  Scene s = buildLevel(world);
+  world.emplace<Screen>().qualityLevel = quality;
+  Scene s = buildLevel(world, opt.objectScale);
   // The first frame merges the static scenery and uploads everything.
   world.step(1.0 / 60);
   renderer.finish();
@@ -116,9 +133,12 @@ void frameCost(benchmark::State& state) {
     state.SetIterationTime(secs);
     ms.push_back(secs * 1000);
   }
-  std::sort(ms.begin(), ms.end());
   const auto& st = renderer.stats();
-  state.counters["median_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
+  state.counters["median_ms"] = percentile(ms, 0.5);
+  state.counters["p95_ms"] = percentile(ms, 0.95);
+  state.counters["p99_ms"] = percentile(ms, 0.99);
+  state.counters["scene_w"] = st.sceneWidth;
+  state.counters["scene_h"] = st.sceneHeight;
   state.counters["draw_calls"] = st.drawCalls;
   state.counters["shadow_draws"] = st.shadowDrawCalls;
   state.counters["tris_drawn"] = static_cast<double>(st.triangles);
@@ -127,8 +147,56 @@ void frameCost(benchmark::State& state) {
   state.counters["scene_tris"] = static_cast<double>(s.triangles);
 }
 
-BENCHMARK(frameCost)->Arg(0)->Arg(2)->ArgName("quality")->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Takes this benchmark's own options out of argv; false (with a message) on a bad one.
+bool parseOptions(int& argc, char** argv, Options& o) {
+  int out = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool ours = a == "--objects" || a == "--size" || a == "--quality" || a == "--frames";
+    if (!ours) {
+      argv[out++] = argv[i];
+      continue;
+    }
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "%s needs a value\n", a.c_str());
+      return false;
+    }
+    const std::string v = argv[++i];
+    try {
+      if (a == "--objects") o.objectScale = std::max(std::stod(v), 1.0) / 2000.0;
+      if (a == "--frames") o.frames = std::max(std::stoi(v), 10);
+      if (a == "--size" && !parseWindowSize(v, o.width, o.height)) throw std::invalid_argument(v);
+      if (a == "--quality") {
+        o.qualities.clear();
+        for (std::size_t p = 0; p < v.size();) {
+          const std::size_t comma = std::min(v.find(',', p), v.size());
+          o.qualities.push_back(std::clamp(std::stoi(v.substr(p, comma - p)), 0, 2));
+          p = comma + 1;
+        }
+      }
+    } catch (const std::exception&) {
+      std::fprintf(stderr, "%s: bad value '%s'\n", a.c_str(), v.c_str());
+      return false;
+    }
+  }
+  argc = out;
+  return true;
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  Options opt;
+  if (!parseOptions(argc, argv, opt)) return 2;
+  for (int q : opt.qualities)
+    benchmark::RegisterBenchmark(("frameCost/quality:" + std::to_string(q)).c_str(),
+                                 [opt, q](benchmark::State& st) { frameCost(st, opt, q); })
+        ->Iterations(opt.frames)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

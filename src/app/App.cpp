@@ -3,8 +3,10 @@
 #include "app/script/ScriptRunner.h"
 #include "app/script/TreeDump.h"
 #include "engine/backend/RunWindowed.h"
+#include "engine/core/FrameStats.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
 #include "engine/platform/UrlOpener.h"
@@ -12,6 +14,7 @@
 #include "scenes/Scenes.h"
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
@@ -38,6 +41,14 @@ void catchStopSignals() {
 
 // Virtual frames of a headless run, seconds.
 constexpr double kHeadlessFrame = 1.0 / 60.0;
+
+// The frame-time report of `--frame-stats`, at exit.
+void reportFrameStats(const AppOptions& options, const hf::FrameStats& stats) {
+  if (!options.frameStats) return;
+  hf::log("Frame stats: {}", hf::FrameStats::describe(stats.summary()));
+  if (!options.frameStatsFile.empty() && !stats.writeFile(options.frameStatsFile))
+    hf::log("Frame stats: cannot write {}", options.frameStatsFile);
+}
 
 }  // namespace
 
@@ -85,6 +96,8 @@ int run(const AppOptions& options) {
   scenes::registerScenes();
   hf::World world;
   installServices(world, options);
+  if (options.quality) hf::screen(world).forcedQualityLevel = *options.quality;
+  hf::FrameStats frameStats;
   catchStopSignals();
 
   if (!hf::SceneRegistry::find(options.scene)) {
@@ -117,7 +130,10 @@ int run(const AppOptions& options) {
     windowed.screenshotAfter = options.screenshotAfter;
     windowed.screenshotFile = options.screenshotFile;
     windowed.stopRequested = [] { return g_stopSignal.load(); };
+    windowed.maxFramesPerSecond = options.fpsCap;
+    if (options.frameStats) windowed.frameStats = &frameStats;
     const int code = hf::runWindowed(world, window, windowed);
+    reportFrameStats(options, frameStats);
     if (auto* p = world.get<hf::Prefs>()) p->flush();
     return endRun(code);
   }
@@ -126,8 +142,14 @@ int run(const AppOptions& options) {
     if (options.seconds >= 0 && world.time().realtimeSinceStartup >= options.seconds - 1e-9) break;
     // A tree dump alone shows the boot scene after its first frame.
     if (options.dumpTree && !runner && options.seconds < 0 && world.time().frameCount >= 1) break;
+    // Headless frames are timed by the work they do (the clock is virtual).
+    const auto begin = std::chrono::steady_clock::now();
     world.step(kHeadlessFrame);
+    if (options.frameStats)
+      frameStats.add(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(),
+                     world.time().realtimeSinceStartup);
   }
+  reportFrameStats(options, frameStats);
 
   // A clean quit keeps every change of the run.
   if (auto* p = world.get<hf::Prefs>()) p->flush();

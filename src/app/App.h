@@ -28,6 +28,10 @@ struct AppOptions {
   std::string screenshotFile;
   std::string script;                   // automation script to run; empty: none
   bool dumpTree = false;                // print the hierarchy when the run ends
+  bool frameStats = false;              // print the frame-time summary at exit
+  std::string frameStatsFile;           // also write every frame time here; empty: none
+  int fpsCap = 60;                      // frame limiter of a windowed run; 0: none
+  std::optional<int> quality;           // draw at this quality level whatever the store holds
 };
 
 std::string defaultDataDir();

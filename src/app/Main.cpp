@@ -22,9 +22,18 @@ int main(int argc, char** argv) {
   cli.add_flag("--mute", o.mute, "No sound device");
   cli.add_option("--script", o.script, "Run an automation script; exits non-zero when an expectation fails");
   cli.add_flag("--dump-tree", o.dumpTree, "Print the hierarchy (paths, active flags, components) when the run ends");
+  cli.add_option("--frame-stats", o.frameStatsFile,
+                 "At exit, print the frame count and the median, 95th and 99th percentile frame times; "
+                 "with FILE, also write every frame time there")
+      ->expected(0, 1);
+  cli.add_option("--fps-cap", o.fpsCap, "Frame limiter of the window, frames a second (0: none; default 60)")
+      ->check(CLI::NonNegativeNumber);
+  cli.add_option("--quality", o.quality, "Draw at this quality level (0, 1 or 2) whatever the saved game holds")
+      ->check(CLI::Range(0, 2));
   std::vector<std::string> shot;
   cli.add_option("--screenshot-after", shot, "Write a PNG of the window after S seconds: S FILE")->expected(2);
   CLI11_PARSE(cli, argc, argv);
+  o.frameStats = cli.count("--frame-stats") > 0;
   if (shot.size() == 2) {
     try {
       o.screenshotAfter = std::stod(shot[0]);

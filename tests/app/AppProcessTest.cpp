@@ -106,3 +106,30 @@ TEST_F(AppProcessTest, ShippedScriptsPassOnAFirstRun) {
         << name << "\n" << stderrText();
   }
 }
+
+TEST_F(AppProcessTest, FrameStatsAreReportedAtExitAndWrittenFrameByFrame) {
+  const std::string data = (dir / "data").string(), file = (dir / "frames.txt").string();
+  ASSERT_EQ(run({"--headless", "--seconds", "3", "--data-dir", data, "--frame-stats", file}), 0) << stderrText();
+  const std::string err = stderrText();
+  const auto at = err.find("Frame stats: frames ");
+  ASSERT_NE(at, std::string::npos) << err;
+  // Three virtual seconds at 60 frames a second, the first one left out.
+  const int frames = std::stoi(err.substr(at + 20));
+  EXPECT_GE(frames, 119);
+  EXPECT_LE(frames, 121);
+  EXPECT_NE(err.find("99th"), std::string::npos);
+  std::ifstream in(file);
+  int lines = 0, warmUp = 0;
+  for (std::string l; std::getline(in, l);) {
+    if (l.empty() || l[0] == '#') continue;
+    ++lines;
+    if (l.find(" w") != std::string::npos) ++warmUp;
+  }
+  EXPECT_EQ(lines, frames + warmUp);
+  EXPECT_GE(warmUp, 59);
+  // Without the option nothing is reported; a quality out of range is refused before the game starts.
+  ASSERT_EQ(run({"--headless", "--seconds", "1", "--data-dir", data}), 0);
+  EXPECT_EQ(stderrText().find("Frame stats"), std::string::npos);
+  EXPECT_NE(run({"--headless", "--seconds", "1", "--data-dir", data, "--quality", "3"}), 0);
+  EXPECT_EQ(run({"--headless", "--seconds", "1", "--data-dir", data, "--quality", "0", "--fps-cap", "0"}), 0);
+}

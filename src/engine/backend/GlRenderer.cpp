@@ -1103,7 +1103,7 @@ struct GlRenderer::Impl {
       keptAwake = screen.keepAwake;
       window.setScreenSaverAllowed(!keptAwake);
     }
-    const QualityLevel q = qualityLevel(screen.qualityLevel);
+    const QualityLevel q = qualityLevel(screen.drawnQualityLevel());
     // Multisampled scenes are resolved by a same-size blit, so they are drawn at full size.
     const float scale = q.multisamples > 0 ? 1.0f : std::clamp(q.resolutionScale, 0.25f, 1.0f);
     const int sw = std::max(static_cast<int>(std::lround(w * scale)), 1);

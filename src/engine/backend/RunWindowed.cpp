@@ -46,6 +46,7 @@ int runWindowed(World& world, const WindowOptions& options, const WindowedRun& r
   const Uint64 freq = SDL_GetPerformanceFrequency();
   const Uint64 start = SDL_GetPerformanceCounter();
   Uint64 last = start;
+  Uint64 lastSwap = 0;
   bool shotTaken = run.screenshotAfter < 0 || run.screenshotFile.empty();
   const double minFrame = run.maxFramesPerSecond > 0 ? 1.0 / run.maxFramesPerSecond : 0;
 
@@ -65,9 +66,14 @@ int runWindowed(World& world, const WindowOptions& options, const WindowedRun& r
     }
     world.step(dt);
     win->swap();
+    const Uint64 swapped = SDL_GetPerformanceCounter();
+    if (run.frameStats && lastSwap)
+      run.frameStats->add(static_cast<double>(swapped - lastSwap) / static_cast<double>(freq),
+                          static_cast<double>(swapped - start) / static_cast<double>(freq));
     // Pace the loop where vsync does not (virtual displays): sleep the rest of the frame.
-    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
+    const double spent = static_cast<double>(swapped - now) / static_cast<double>(freq);
     if (spent < minFrame) SDL_Delay(static_cast<Uint32>((minFrame - spent) * 1000));
+    lastSwap = swapped;
   }
   sound.reset();
   return 0;

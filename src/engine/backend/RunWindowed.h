@@ -2,6 +2,7 @@
 // The game in a window: opens it, draws every frame with the real clock, feeds the devices' input
 // to the world, plays sound, and takes the screenshots asked for.
 #include "engine/backend/Window.h"
+#include "engine/core/FrameStats.h"
 
 #include <functional>
 #include <string>
@@ -15,7 +16,8 @@ struct WindowedRun {
   double screenshotAfter = -1;       // seconds of real time; < 0: none
   std::string screenshotFile;        // PNG written then
   double seconds = -1;               // stop after this much real time; < 0: until quit
-  int maxFramesPerSecond = 60;       // frames are paced to this when vsync does not
+  int maxFramesPerSecond = 60;       // frames are paced to this when vsync does not; 0: no limit
+  FrameStats* frameStats = nullptr;  // when set, every frame's time from swap to swap is recorded
   std::function<bool()> stopRequested;  // polled once a frame (signals)
 };
 

@@ -8,8 +8,12 @@ namespace hf {
 struct Screen {
   bool keepAwake = false;  // never dim or sleep while the game runs
   int qualityLevel = 1;    // 0 low, 1 medium, 2 high
+  int forcedQualityLevel = -1;  // >= 0: drawn at this level whatever the game sets (command line)
   int width = 1920;        // pixels
   int height = 1080;
+
+  // The level the renderer draws at.
+  int drawnQualityLevel() const { return forcedQualityLevel >= 0 ? forcedQualityLevel : qualityLevel; }
 };
 
 // The screen of a world (made on first use).
