@@ -38,16 +38,51 @@ TEST(XmlDocument, ChildIsTheFirstChildElementAndItsTextIsKeptAsWritten) {
             (std::vector<std::string>{"  https://a.example/x  ", "<none>", "ab<c>&d", "<none>"}));
 }
 
-TEST(XmlDocument, ReportsTheParserErrorAndEmptiesTheDocument) {
+TEST(XmlDocument, RefusesWhatIsNotWellFormedWithTheParsersErrorInOneLine) {
   XmlDocument doc;
   ASSERT_TRUE(doc.parse("<r><ad/></r>"));
-  for (std::string_view bad : {"<r><ad></r>", "not xml at all", "<r>", "<a></b>"}) {
-    EXPECT_FALSE(doc.parse(bad)) << bad;
-    EXPECT_NE(doc.error().find("XML parse error"), std::string::npos) << doc.error();
-    EXPECT_TRUE(doc.elementsByName("ad").empty());
+  const struct {
+    const char* text;
+    const char* error;  // the parser's words for it
+  } cases[] = {
+      {"<r><ad></r>", "mismatched tag"},
+      {"not xml at all", "syntax error"},
+      {"<r>", "no element found"},
+      {"<a></b>", "mismatched tag"},
+      {"", "no element found"},
+      // Faults a lenient reader lets through.
+      {"<r><ad/></r>\n<r><ad/></r>", "junk after document element"},
+      {"<r><ad><adstorelink>a&nbsp;b</adstorelink></ad></r>", "undefined entity"},
+      {"<r><ad x=\"1\" x=\"2\"/></r>", "duplicate attribute"},
+      {"<r><ad/></r>trailing words", "junk after document element"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(doc.parse(c.text)) << c.text;
+    EXPECT_EQ(doc.error().rfind("XML parse error: ", 0), 0u) << doc.error();
+    EXPECT_NE(doc.error().find(c.error), std::string::npos) << doc.error();
+    EXPECT_NE(doc.error().find(" at line "), std::string::npos) << doc.error();
+    EXPECT_EQ(doc.error().find('\n'), std::string::npos) << doc.error();
+    EXPECT_TRUE(doc.elementsByName("ad").empty()) << c.text;
   }
   EXPECT_TRUE(doc.parse("<r/>"));
   EXPECT_EQ(doc.error(), "");
+}
+
+TEST(XmlDocument, ReadsOnlyTheTextItIsGiven) {
+  // Entities the document defines itself are read; one that names a file or address is not fetched.
+  XmlDocument doc;
+  ASSERT_TRUE(doc.parse("<!DOCTYPE r [<!ENTITY e \"v\"><!ENTITY x SYSTEM \"file:///etc/hostname\">]>"
+                        "<r><ad><adstorelink>&e;&amp;&#x41;</adstorelink><adimagelink>[&x;]</adimagelink></ad></r>"));
+  EXPECT_EQ(texts(doc, "ad", "adstorelink"), std::vector<std::string>{"v&A"});
+  EXPECT_EQ(texts(doc, "ad", "adimagelink"), std::vector<std::string>{"[]"});
+  // A document nested far deeper than any feed is read without running out of stack.
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<g>";
+  deep += "<ad><adstorelink>deep</adstorelink></ad>";
+  for (int i = 0; i < 100000; ++i) deep += "</g>";
+  ASSERT_TRUE(doc.parse(deep)) << doc.error();
+  EXPECT_EQ(texts(doc, "ad", "adstorelink"), std::vector<std::string>{"deep"});
+  EXPECT_EQ(doc.elementsByName("g").front().innerText(), "deep");
 }
 
 }  // namespace

@@ -284,6 +284,54 @@ TEST_F(ViewsTest, CountdownStepsByOneWhateverItsStart) {
   }
 }
 
+TEST_F(ViewsTest, FeedsThatAreNotWellFormedEndWithTheParsersErrorAndLeaveTheViewsHidden) {
+  // Each document holds a complete advert whose pictures are served: only the reader stands between
+  // it and the player.
+  const auto ad = [&](const char* picture) {
+    return "<ad><adstorelink>https://store.example/a</adstorelink><adimagelink>" + server.url(picture) +
+           "</adimagelink></ad>";
+  };
+  const struct {
+    const char* what;
+    std::string (*document)(const std::string& advert);
+    const char* error;
+  } cases[] = {
+      {"two root elements", [](const std::string& a) { return "<ads>" + a + "</ads><ads>" + a + "</ads>"; },
+       "junk after document element"},
+      {"undefined entity",
+       [](const std::string& a) { return "<ads>" + a + "<note>&nbsp;</note></ads>"; }, "undefined entity"},
+      {"duplicate attribute",
+       [](const std::string& a) { return "<ads kind=\"icon\" kind=\"popup\">" + a + "</ads>"; },
+       "duplicate attribute"},
+      {"text after the root", [](const std::string& a) { return "<ads>" + a + "</ads>\nmore words"; },
+       "junk after document element"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    serveIconFeed(c.document(ad("/icon.png")));
+    servePopUpFeed(c.document(ad("/full.png")));
+    servePicture("/icon.png", 24, 12);
+    servePicture("/full.png", 64, 36);
+    buildMenu();
+    ASSERT_TRUE(until([&] { return Log::count("XML parse error") == 2; }));
+    frames(30);
+    EXPECT_EQ(Log::count("XML parse error"), 2) << "one line for each feed";
+    EXPECT_EQ(Log::count(c.error), 2);
+    for (const std::string& line : Log::captured()) {
+      if (line.find("XML parse error") != std::string::npos) {
+        EXPECT_NE(line.find(" at line "), std::string::npos) << line;
+      }
+    }
+    EXPECT_FALSE(iconButton->activeSelf());
+    EXPECT_FALSE(holder->activeSelf());
+    EXPECT_FALSE(popUp->IsAdLoaded);
+    EXPECT_EQ(server.hits("/icon.png") + server.hits("/full.png"), 0);
+    EXPECT_TRUE(opener->opened().empty());
+  }
+}
+
 TEST_F(ViewsTest, ViewsStayHiddenWhileTheServerNeverAnswers) {
   SilentServer silent;
   Settings::set("promo.host", silent.url());
