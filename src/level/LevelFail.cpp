@@ -1,0 +1,23 @@
+#include "level/LevelFail.h"
+
+#include "engine/physics/Collision.h"
+#include "level/PlayUI.h"
+#include "level/SceneRefs.h"
+
+LevelFail::LevelFail() {
+  registerRoutine("Wait", [this](const std::string&) { return Wait(); });
+}
+
+void LevelFail::onCollisionEnter(const hf::Collision& collision) {
+  if (!collision.gameObject || !collision.gameObject->compareTag("Cargo") || IsAdShow) return;
+  level::show(PlayPanel, false);
+  if (Temp) Temp->stopRoutine("TimeStart");
+  startRoutine("Wait");
+  IsAdShow = true;
+}
+
+hf::Routine LevelFail::Wait() {
+  // Real seconds: the dropped load is watched for a moment even if the game stands still.
+  co_await hf::WaitForSecondsRealtime(3);
+  if (PlayUI::Instance) PlayUI::Instance->LevelFail();
+}

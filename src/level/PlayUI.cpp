@@ -1,0 +1,233 @@
+// The play interface's controls: engine start, camera views, headlights, steering style, the hitch
+// buttons, pause and resume, leaving the level, the view distance and the store links.
+#include "level/PlayUI.h"
+
+#include "ads/AdsManager.h"
+#include "audio/SoundManager.h"
+#include "engine/core/Settings.h"
+#include "engine/platform/UrlOpener.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/vehicle/DrivingControls.h"
+#include "level/LevelData.h"
+#include "level/LevelManager.h"
+#include "level/SceneRefs.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+PlayUI* PlayUI::Instance = nullptr;
+bool PlayUI::IsNextLevelButtonClick = false;
+
+namespace {
+
+using level::show;
+
+const hf::Setting<std::string> kGamePackage{"store.game_package", "com.haulfield.tractor",
+                                            "Store package identifier of this game (rate button)"};
+const hf::Setting<std::string> kSiblingPackages[4] = {
+    {"store.sibling_game_1", "com.haulfield.harvest", "Store package identifier of the first sibling game"},
+    {"store.sibling_game_2", "com.haulfield.cargo", "Store package identifier of the second sibling game"},
+    {"store.sibling_game_3", "com.haulfield.snowplough", "Store package identifier of the third sibling game"},
+    {"store.sibling_game_4", "com.haulfield.farmbus", "Store package identifier of the fourth sibling game"},
+};
+
+std::string storeLink(const std::string& package) { return "market://details?id=" + package; }
+
+void clickSound() {
+  if (SoundManager* sound = SoundManager::instance()) sound->PlayButtonClickSound();
+}
+
+void stopReverseBeep() {
+  if (SoundManager* sound = SoundManager::instance()) sound->StopReverseBeep();
+}
+
+int storedCameraFar() { return hf::prefs().getInt("CameraFar", 150); }
+
+// --- what the interface asks of the tractor; with no tractor in the scene nothing happens.
+enum class TractorCamera { Top, Driver };
+void showTractorCamera(TractorCamera which, bool on) { (void)which; (void)on; }
+void startTractorEngine() {}
+void silenceTractorEngine() {}
+void attachLoadIfAligned() {}
+void showTractorHeadlights(bool on) { (void)on; }
+void setTractorCameraFar() {}
+void setTractorBodyView() {}
+void setTractorMainView() {}
+
+}  // namespace
+
+PlayUI::PlayUI() {
+  registerRoutine("TimeStart", [this](const std::string&) { return TimeStart(); });
+  registerRoutine("WaitForAd", [this](const std::string&) { return WaitForAd(); });
+  registerMethod("OnStartLevelClick", [this] { OnStartLevelClick(); });
+  registerMethod("OnStartEngineClick", [this] { OnStartEngineClick(); });
+  registerMethod("ChangeCamera", [this] { ChangeCamera(); });
+  registerMethod("OnHeadlightsButtonClick", [this] { OnHeadlightsButtonClick(); });
+  registerMethod("SwitchBtweenArrowSteer", [this] { SwitchBtweenArrowSteer(); });
+  registerMethod("OnExitVehicle", [this] { OnExitVehicle(); });
+  registerMethod("OnAttachCar", [this] { OnAttachCar(); });
+  registerMethod("OnPauseClick", [this] { OnPauseClick(); });
+  registerMethod("OnResumeClick", [this] { OnResumeClick(); });
+  registerMethod("OnReplay", [this] { OnReplay(); });
+  registerMethod("OnHomeClick", [this] { OnHomeClick(); });
+  registerMethod("OnNextLevel", [this] { OnNextLevel(); });
+  registerMethod("OnCameraFarValueChange", [this] { OnCameraFarValueChange(); });
+  registerMethod("RateUs", [this] { RateUs(); });
+}
+
+void PlayUI::onCreate() {
+  world().time().timeScale = 1;
+  Instance = this;
+  hf::DrivingControls::setStyle(world(), hf::ControlStyle::TouchButtons);
+}
+
+void PlayUI::onStart() {
+  if (CameraFarSlider) CameraFarSlider->setValue(static_cast<float>(storedCameraFar()));
+  if (CameraFarText && CameraFarSlider) CameraFarText->text = fmt::format("{}", CameraFarSlider->value());
+}
+
+void PlayUI::onDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void PlayUI::OnStartLevelClick() {
+  if (LevelData::Instance) LevelData::Instance->StartGame();
+}
+
+void PlayUI::OnStartEngineClick() {
+  startTractorEngine();
+  startRoutine("TimeStart");
+  clickSound();
+}
+
+void PlayUI::OnExitVehicle() {
+  if (LevelManager::Instance) LevelManager::Instance->SetFirstPersonCharacterForAttachment();
+  silenceTractorEngine();
+}
+
+void PlayUI::OnAttachCar() { attachLoadIfAligned(); }
+
+void PlayUI::OnHeadlightsButtonClick() {
+  IsHeadlightsOn = !IsHeadlightsOn;
+  showTractorHeadlights(IsHeadlightsOn);
+  show(HeadlightsOn, !IsHeadlightsOn);
+  show(HeadlightsOff, IsHeadlightsOn);
+  clickSound();
+}
+
+void PlayUI::SwitchBtweenArrowSteer() {
+  IsTouchOn = !IsTouchOn;
+  hf::DrivingControls::setStyle(world(), IsTouchOn ? hf::ControlStyle::TouchButtons : hf::ControlStyle::SteeringWheel);
+  show(Arrow, !IsTouchOn);
+  show(Steer, IsTouchOn);
+  clickSound();
+}
+
+void PlayUI::OnPauseClick() {
+  show(PlayPanel, false);
+  show(MobileDragPanel, false);
+  show(PausePanel, true);
+  if (CameraFarSlider) CameraFarSlider->setValue(static_cast<float>(storedCameraFar()));
+  startRoutine("WaitForAd");
+  world().time().timeScale = 0;
+  clickSound();
+  if (SoundManager* sound = SoundManager::instance()) sound->StopSound();
+}
+
+void PlayUI::OnResumeClick() {
+  world().time().timeScale = 1;
+  show(PlayPanel, true);
+  show(PausePanel, false);
+  show(MobileDragPanel, true);
+  if (AdsManager* ads = AdsManager::Instance()) ads->ShowSingleBanner();
+  if (SoundManager* sound = SoundManager::instance()) sound->ResumeSound();
+  clickSound();
+}
+
+void PlayUI::OnReplay() {
+  clickSound();
+  stopReverseBeep();
+  world().loadScene("GamePlay");
+}
+
+void PlayUI::OnHomeClick() {
+  if (AdsManager* ads = AdsManager::Instance()) ads->HideSingleBanner();
+  stopReverseBeep();
+  clickSound();
+  world().loadScene("Loading");
+}
+
+void PlayUI::OnNextLevel() {
+  if (AdsManager* ads = AdsManager::Instance()) ads->HideSingleBanner();
+  stopReverseBeep();
+  IsNextLevelButtonClick = true;
+  world().loadScene("MainMenu");
+}
+
+void PlayUI::OnCameraFarValueChange() {
+  if (!CameraFarSlider) return;
+  const float value = CameraFarSlider->value();
+  hf::prefs().setInt("CameraFar", static_cast<std::int32_t>(std::floor(value)));
+  if (CameraFarText) CameraFarText->text = fmt::format("{}", value);
+  if (LevelManager::Instance) LevelManager::Instance->SetCameraFar();
+  setTractorCameraFar();
+}
+
+void PlayUI::RateUs() {
+  clickSound();
+  hf::openUrl(storeLink(kGamePackage.get()));
+}
+
+void PlayUI::OpenSiblingGame(int index) { hf::openUrl(storeLink(kSiblingPackages[index].get())); }
+void PlayUI::OpenSiblingGame1() { OpenSiblingGame(0); }
+void PlayUI::OpenSiblingGame2() { OpenSiblingGame(1); }
+void PlayUI::OpenSiblingGame3() { OpenSiblingGame(2); }
+void PlayUI::OpenSiblingGame4() { OpenSiblingGame(3); }
+
+hf::Routine PlayUI::WaitForAd() {
+  if (AdsManager* ads = AdsManager::Instance()) ads->ShowInterstitial();
+  co_await hf::WaitUntil([] {
+    AdsManager* ads = AdsManager::Instance();
+    return !ads || ads->MoveOnAfterAd();
+  });
+  co_await hf::WaitForSecondsRealtime(1);
+}
+
+// --- camera views
+
+void PlayUI::ChangeCamera() {
+  if (IsMainCameraOn) {
+    IsMainCameraOn = false;
+    show(DriveMainCamera, false);
+    IsTopCameraOn = true;
+    showTractorCamera(TractorCamera::Top, true);
+  } else if (IsTopCameraOn) {
+    IsTopCameraOn = false;
+    showTractorCamera(TractorCamera::Top, false);
+    showTractorCamera(TractorCamera::Driver, true);
+    IsDriverCameraOn = true;
+  } else if (IsDriverCameraOn) {
+    IsDriverCameraOn = false;
+    showTractorCamera(TractorCamera::Driver, false);
+    show(DriveMainCamera, true);
+    setTractorBodyView();
+    IsBodyCameraOn = true;
+  } else if (IsBodyCameraOn) {
+    IsBodyCameraOn = false;
+    IsMainCameraOn = true;
+    show(DriveMainCamera, true);
+    setTractorMainView();
+  }
+  clickSound();
+}
+
+void PlayUI::SetCameraValues() {
+  IsMainCameraOn = false;
+  IsTopCameraOn = false;
+  IsDriverCameraOn = false;
+  IsBodyCameraOn = true;
+  showTractorCamera(TractorCamera::Top, false);
+  showTractorCamera(TractorCamera::Driver, false);
+  show(DriveMainCamera, true);
+}
