@@ -1,0 +1,43 @@
+#pragma once
+// The coupling guide on the driving panel: while the tractor stands in the hitch zone it shows how
+// far the tractor's heading is off the line the zone asks for, in degrees, and the gap from the tow
+// ball to the load's drawbar eye, in metres; each turns green once it is within reach of coupling
+// (the heading close enough for the probe to look, the gap short enough for its ray). Outside the
+// zone, or once the load is found, the guide is hidden.
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+
+namespace hf {
+class Text;
+}  // namespace hf
+
+class CouplingGuide : public hf::Component {
+ public:
+  // Shown while the tractor is in the hitch zone; holds the two texts.
+  hf::Ref<hf::GameObject> GuidePanel;
+  // "Heading 1.8°" and "Gap 0.42 m".
+  hf::Ref<hf::Text> HeadingText;
+  hf::Ref<hf::Text> GapText;
+  hf::Vec4 WithinReachColour{0.25f, 0.9f, 0.3f, 1};
+  hf::Vec4 OutOfReachColour{1, 1, 1, 1};
+
+  // Readings of the last frame (also for an automatic driver). Heading error in degrees, positive
+  // when the tractor's nose points to the right of the zone's line; NaN outside a zone.
+  float headingError() const { return heading_; }
+  // Tow ball to drawbar eye, metres; NaN when there is no load to measure against.
+  float gap() const { return gap_; }
+  // Sideways offset of the tow ball from the eye across the zone's line, metres (positive: the
+  // ball lies to the right of the eye seen from the driver's seat); NaN like gap().
+  float lateralOffset() const { return lateral_; }
+  bool headingWithinReach() const;
+  bool gapWithinReach() const;
+
+  void onUpdate() override;
+
+ private:
+  float heading_ = 0;
+  float gap_ = 0;
+  float lateral_ = 0;
+};

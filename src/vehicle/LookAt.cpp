@@ -1,0 +1,4 @@
+#include "vehicle/LookAt.h"
+
+void LookAt::onStart() {}
+void LookAt::onUpdate() {}

@@ -1,0 +1,3 @@
+#include "vehicle/ObjectShake.h"
+
+void ObjectShake::onCreate() {}

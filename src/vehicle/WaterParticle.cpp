@@ -1,0 +1,4 @@
+#include "vehicle/WaterParticle.h"
+
+void WaterParticle::onTriggerStay(hf::Collider&) {}
+void WaterParticle::onTriggerExit(hf::Collider&) {}
