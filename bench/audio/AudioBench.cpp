@@ -1,11 +1,12 @@
-// Mixing cost: 32 sources playing through mixer groups into the 48 kHz stereo output, pulled in the
-// device's block size. The figure that matters is "core_share": seconds of one core spent per second
+// Mixing cost: 32 positional sources around a moving listener, playing through mixer groups (with
+// low-pass filters on the engines) into the 48 kHz stereo output, pulled in the device's block size. The figure that matters is "core_share": seconds of one core spent per second
 // of sound (the target is under 0.02; the report prints it with SI prefixes, so "4.8m" is 0.0048).
 #include "audio/GameClips.h"
 #include "engine/audio/AudioSystem.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -20,10 +21,20 @@ void BM_Mix32Sources(benchmark::State& state) {
   // The sounds of a busy moment: engines, beeps, rain, music and one-shots, some pitched.
   const hf::AudioClipPtr clips[] = {GameClips::engineLoop(), GameClips::reverseBeep(), GameClips::rain(),
                                     GameClips::musicLoop(), GameClips::horn(), GameClips::hitchClank()};
-  for (int i = 0; i < 32; ++i)
-    sys.start({clips[i % 6], 0.5f, i % 4 == 0 ? 1.13f : 1.0f, true, i % 6 == 3 ? music : sfx});
+  for (int i = 0; i < 32; ++i) {
+    hf::AudioSystem::VoiceDesc d{clips[i % 6], 0.5f, i % 4 == 0 ? 1.13f : 1.0f, true, i % 6 == 3 ? music : sfx};
+    // Spread on a ring of 5 to 36 m around the listener.
+    const float a = 0.7f * float(i), r = 5.0f + float(i);
+    d.spatial = {true, {r * std::sin(a), 0, r * std::cos(a)}, 5, 150};
+    d.lowPassHz = i % 6 == 0 ? 1200.0f : 0.0f;
+    sys.start(d);
+  }
   std::vector<float> out(2 * std::size_t(block));
+  float turn = 0;
   for (auto _ : state) {
+    // The listener turns a little every block, so every pan glides.
+    turn += 0.01f;
+    sys.setListener({0, 1, 0}, {std::cos(turn), 0, -std::sin(turn)});
     sys.mix(out.data(), block);
     benchmark::DoNotOptimize(out.data());
   }

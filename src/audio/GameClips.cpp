@@ -18,9 +18,10 @@ constexpr float kPeak = 0.8f;
 
 hf::AudioClipPtr GameClips::buttonClick() {
   static const hf::AudioClipPtr clip = [] {
-    Synth s(0.05);
-    s.note({.length = 0.05, .freq = 1800, .freqEnd = 900, .amp = 0.6f, .attack = 0.001, .release = 0.01, .decay = 0.012});
-    s.noise({.length = 0.01, .amp = 0.3f, .attack = 0.0005, .release = 0.005, .highpassHz = 2000});
+    // A short, bright tick (a switch), well above every other sound of the game.
+    Synth s(0.04);
+    s.note({.length = 0.04, .freq = 4200, .freqEnd = 3600, .amp = 0.5f, .attack = 0.0005, .release = 0.01, .decay = 0.006});
+    s.noise({.length = 0.012, .amp = 0.5f, .attack = 0.0003, .release = 0.006, .decay = 0.003, .highpassHz = 3500});
     return s.normalize(kPeak * 0.7f).clip("ButtonClick");
   }();
   return clip;
@@ -149,6 +150,22 @@ hf::AudioClipPtr GameClips::rain() {
       s.noise({.start = t, .length = 0.015, .amp = 0.3f, .attack = 0.001, .release = 0.01, .highpassHz = 2500});
     }
     return s.seamless(0.2).normalize(kPeak * 0.5f).clip("Rain");
+  }();
+  return clip;
+}
+
+hf::AudioClipPtr GameClips::gate() {
+  static const hf::AudioClipPtr clip = [] {
+    // The gate's motor: a buzzing whine that rises as the arm swings, the gearbox ticking under
+    // it, and a dull stop at the end.
+    Synth s(1.6, 48000, 11);
+    s.note({.length = 1.3, .freq = 170, .freqEnd = 240, .amp = 0.3f, .wave = Wave::Square, .attack = 0.08, .release = 0.15});
+    s.note({.length = 1.3, .freq = 340, .freqEnd = 480, .amp = 0.12f, .wave = Wave::Triangle, .attack = 0.08, .release = 0.15});
+    for (int i = 0; i < 16; ++i)
+      s.noise({.start = 0.05 + 0.075 * i, .length = 0.02, .amp = 0.25f, .attack = 0.001, .release = 0.01, .lowpassHz = 1500, .highpassHz = 300});
+    s.note({.start = 1.3, .length = 0.3, .freq = 70, .freqEnd = 55, .amp = 0.7f, .attack = 0.002, .release = 0.1, .decay = 0.08});
+    s.noise({.start = 1.3, .length = 0.08, .amp = 0.3f, .attack = 0.001, .release = 0.04, .lowpassHz = 600});
+    return s.normalize(kPeak * 0.8f).clip("Gate");
   }();
   return clip;
 }

@@ -4,7 +4,7 @@
 #include "engine/audio/AudioClip.h"
 
 struct GameClips {
-  static hf::AudioClipPtr buttonClick();   // short tick of a button
+  static hf::AudioClipPtr buttonClick();   // short, bright tick of a button
   static hf::AudioClipPtr reverseBeep();   // 1 s loop: half a second of beep, half of quiet
   static hf::AudioClipPtr hitchClank();    // metal on metal as the trailer couples
   static hf::AudioClipPtr success();       // rising arpeggio
@@ -13,4 +13,5 @@ struct GameClips {
   static hf::AudioClipPtr musicLoop();     // 8 s loop of a calm tune
   static hf::AudioClipPtr horn();          // 0.5 s loop of a two-tone horn
   static hf::AudioClipPtr rain();          // 2 s loop of rain
+  static hf::AudioClipPtr gate();          // a gate's motor swinging the arm, and its stop
 };

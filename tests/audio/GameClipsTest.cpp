@@ -1,4 +1,5 @@
 #include "audio/GameClips.h"
+#include "support/SoundAnalysis.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,44 @@ INSTANTIATE_TEST_SUITE_P(
                       ClipCase{"EngineLoop", &GameClips::engineLoop, true, 0.9, 1.1},
                       ClipCase{"MusicLoop", &GameClips::musicLoop, true, 7.9, 8.1},
                       ClipCase{"Horn", &GameClips::horn, true, 0.45, 0.55},
-                      ClipCase{"Rain", &GameClips::rain, true, 1.9, 2.1}),
+                      ClipCase{"Rain", &GameClips::rain, true, 1.9, 2.1},
+                      ClipCase{"Gate", &GameClips::gate, false, 1.0, 2.5}),
     [](const auto& i) { return std::string(i.param.name); });
+
+// The sounds a player hears while driving must not be mistaken for one another: each pair is apart
+// in brightness (spectral centroid) by a third or more, or both have a pitch and those are apart by
+// a third or more (about five semitones).
+TEST(GameClipsApart, EachDrivingSoundIsTellableFromTheOthers) {
+  struct Heard {
+    const char* name;
+    double centroid, pitch;
+  };
+  std::vector<Heard> heard;
+  for (auto [name, make] : std::initializer_list<std::pair<const char*, hf::AudioClipPtr (*)()>>{
+           {"ButtonClick", &GameClips::buttonClick},
+           {"ReverseBeep", &GameClips::reverseBeep},
+           {"HitchClank", &GameClips::hitchClank},
+           {"Horn", &GameClips::horn},
+           {"Rain", &GameClips::rain},
+           {"Gate", &GameClips::gate},
+           {"EngineLoop", &GameClips::engineLoop}}) {
+    const auto& x = make()->samples;
+    heard.push_back({name, hf::test::spectralCentroid(x, 48000), hf::test::pitch(x, 48000)});
+  }
+  auto apart = [](double a, double b) { return std::max(a, b) >= 1.33 * std::min(a, b); };
+  for (std::size_t i = 0; i < heard.size(); ++i) {
+    for (std::size_t j = i + 1; j < heard.size(); ++j) {
+      const Heard &a = heard[i], &b = heard[j];
+      const bool byPitch = a.pitch > 0 && b.pitch > 0 && apart(a.pitch, b.pitch);
+      EXPECT_TRUE(apart(a.centroid, b.centroid) || byPitch)
+          << a.name << " (" << a.centroid << " Hz centroid, pitch " << a.pitch << ") and " << b.name << " ("
+          << b.centroid << " Hz, pitch " << b.pitch << ")";
+    }
+  }
+  // The beep is a clear 1 kHz tone; rain and the click have no pitch at all.
+  EXPECT_NEAR(heard[1].pitch, 1000, 20);
+  EXPECT_EQ(heard[4].pitch, 0);
+  EXPECT_EQ(heard[0].pitch, 0);
+}
 
 }  // namespace

@@ -49,11 +49,48 @@ void AudioSource::setOutput(std::shared_ptr<AudioMixerGroup> group) {
   for (auto& o : oneShots_) sys->setOutput(o.id, output_);
 }
 
+AudioSystem::Spatial AudioSource::spatialNow() const {
+  return {spatial_, transform().position(), minDistance_, maxDistance_};
+}
+
+AudioSystem::VoiceDesc AudioSource::desc(AudioClipPtr clip, float volume, bool loop) const {
+  AudioSystem::VoiceDesc d;
+  d.clip = std::move(clip);
+  d.volume = volume;
+  d.pitch = pitch_;
+  d.loop = loop;
+  d.output = output_;
+  d.spatial = spatialNow();
+  d.lowPassHz = lowPass_;
+  return d;
+}
+
+void AudioSource::setSpatial(bool on, float minDistance, float maxDistance) {
+  spatial_ = on;
+  if (std::isfinite(minDistance) && minDistance > 0) minDistance_ = minDistance;
+  if (std::isfinite(maxDistance)) maxDistance_ = std::max(minDistance_, maxDistance);
+  auto* sys = system();
+  if (!sys) return;
+  const auto s = spatialNow();
+  if (voice_) sys->setSpatial(voice_, s);
+  for (auto& o : oneShots_) sys->setSpatial(o.id, s);
+}
+
+void AudioSource::setLowPass(float hz) {
+  lowPass_ = std::isfinite(hz) && hz > 0 ? hz : 0.0f;
+  auto* sys = system();
+  if (!sys) return;
+  if (voice_) sys->setLowPass(voice_, lowPass_);
+  for (auto& o : oneShots_) sys->setLowPass(o.id, lowPass_);
+}
+
 void AudioSource::play() {
   if (!mayPlay("play")) return;
   auto& sys = AudioSystem::of(world());
   if (voice_) sys.stop(voice_);
-  voice_ = sys.start({clip_, volume_, pitch_, loop_, output_});
+  auto d = desc(clip_, volume_, loop_);
+  d.generator = generator_;
+  voice_ = sys.start(std::move(d));
 }
 
 void AudioSource::stop() {
@@ -73,7 +110,7 @@ void AudioSource::playOneShot(const AudioClipPtr& clip, float volumeScale) {
   if (!mayPlay("playOneShot")) return;
   prune();
   const float scale = std::isfinite(volumeScale) ? std::max(0.0f, volumeScale) : 0.0f;
-  auto id = AudioSystem::of(world()).start({clip, volume_ * scale, pitch_, false, output_});
+  auto id = AudioSystem::of(world()).start(desc(clip, volume_ * scale, false));
   if (id) oneShots_.push_back({id, scale});
 }
 
@@ -93,7 +130,16 @@ double AudioSource::time() const {
 }
 
 void AudioSource::onEnable() {
-  if (playOnAwake && clip_) play();
+  if (playOnAwake && (clip_ || generator_)) play();
+}
+
+void AudioSource::onLateUpdate() {
+  if (!spatial_ || (!voice_ && oneShots_.empty())) return;
+  auto* sys = system();
+  if (!sys) return;
+  const Vec3 p = transform().position();
+  if (voice_) sys->setPosition(voice_, p);
+  for (auto& o : oneShots_) sys->setPosition(o.id, p);
 }
 
 void AudioSource::onDisable() { stop(); }

@@ -1,6 +1,10 @@
 #pragma once
-// The mixing core of a world: every playing voice (a clip being played by a source) is summed,
-// through its mixer group's gain, into one interleaved stereo stream at 48 kHz.
+// The mixing core of a world: every playing voice (a clip or a generator played by a source) is
+// summed, through its mixer group's gain, into one interleaved stereo stream at 48 kHz.
+// A positional voice is heard from the listener: fainter with distance between its near and far
+// distance, and panned left or right with equal power (a mono clip is placed in the stereo field; a
+// stereo clip keeps its own image and is balanced). Other voices (interface sounds, music) play as
+// recorded. Gains glide across each block, so a moving source or listener does not click.
 //
 // A device pulls the stream from its own thread with mix(); every other call comes from the main
 // thread. Both sides take one short lock, so neither sees a voice half-changed.
@@ -8,7 +12,9 @@
 // many samples as the frame took in real time and drops them, so playback positions and isPlaying
 // run exactly as they would on a speaker, silently and without sleeping.
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioGenerator.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/core/Math.h"
 #include "engine/core/World.h"
 
 #include <cstdint>
@@ -31,14 +37,26 @@ class AudioSystem : public Subsystem {
   static AudioSystem& of(World& world);
 
   using VoiceId = std::uint64_t;
+  // Where a positional voice is and how far it carries.
+  struct Spatial {
+    bool on = false;            // false: heard as recorded, wherever the listener is
+    Vec3 position{0, 0, 0};     // world space, metres
+    float minDistance = 5;      // metres: full loudness up to here
+    float maxDistance = 150;    // metres: silent from here on
+  };
   struct VoiceDesc {
     AudioClipPtr clip;
     float volume = 1;   // linear gain, 0..1 as sources use it
     float pitch = 1;    // playback rate, 1 = as recorded
     bool loop = false;  // start again at the end until stopped
     std::shared_ptr<AudioMixerGroup> output;  // null: straight to the output
+    Spatial spatial{};
+    float lowPassHz = 0;  // one-pole low-pass cut-off; 0 for none
+    // Played instead of a clip when set (pitch and loop do not apply; it plays until stopped).
+    std::shared_ptr<AudioGenerator> generator{};
   };
-  // Starts a voice from the clip's start; 0 when refused (no clip, an empty clip, too many voices).
+  // Starts a voice from the clip's start; 0 when refused (no clip nor generator, an empty clip,
+  // too many voices).
   VoiceId start(VoiceDesc desc);
   void stop(VoiceId id);
   // False once a voice that does not loop has played to its end, or was stopped.
@@ -47,6 +65,22 @@ class AudioSystem : public Subsystem {
   void setPitch(VoiceId id, float pitch);
   void setLoop(VoiceId id, bool loop);
   void setOutput(VoiceId id, std::shared_ptr<AudioMixerGroup> output);
+  void setSpatial(VoiceId id, const Spatial& spatial);
+  void setPosition(VoiceId id, const Vec3& position);
+  void setLowPass(VoiceId id, float hz);
+
+  // The ear: its position and its right-hand direction, world space (the main thread sets it each
+  // frame from the listener).
+  void setListener(const Vec3& position, const Vec3& right);
+  Vec3 listenerPosition() const;
+  // Left and right gains of a positional sound at `source` as heard from a listener at `ear`
+  // facing with `right` to its right: distance rolloff times an equal-power pan, normalised so
+  // that a sound straight ahead within its near distance gets 1 on both sides (as an unpositioned
+  // one does). Non-finite input gives silence.
+  static Vec2 spatialGains(const Vec3& ear, const Vec3& right, const Spatial& s);
+  // The distance rolloff alone, 0..1: 1 up to minDistance, an inverse-distance fall that is
+  // brought down to 0 at maxDistance.
+  static float rolloff(float distance, float minDistance, float maxDistance);
   // Seconds into the clip; 0 when the voice is gone.
   double position(VoiceId id) const;
   std::size_t voiceCount() const;
@@ -63,22 +97,36 @@ class AudioSystem : public Subsystem {
   // Largest absolute sample of the last null-device frame (tests listen with it).
   float lastPeak() const;
 
+  // Takes the listener's pose from the world (see AudioListener).
+  void onLateFrame(World& world) override;
   void onFrameEnd(World& world) override;
 
  private:
   struct Voice {
     VoiceId id = 0;
     AudioClipPtr clip;
+    std::shared_ptr<AudioGenerator> generator{};
     std::shared_ptr<AudioMixerGroup> output;
-    double position = 0;  // frames into the clip
+    double position = 0;  // frames into the clip (frames made, for a generator)
     float volume = 1;
     float pitch = 1;
     bool loop = false;
     bool finished = false;
+    Spatial spatial;
+    float lowPassHz = 0;
+    // Mixing-thread state: the pan gains reached at the end of the last block (negative: none
+    // yet, start at the target), and the low-pass memory of each channel.
+    float panL = -1, panR = -1;
+    float lowL = 0, lowR = 0;
   };
   Voice* findLocked(VoiceId id);
   const Voice* findLocked(VoiceId id) const;
   void mixVoiceLocked(Voice& v, float* out, int frames);
+  // The voice's next frames as recorded into block_ (its clip's channels, or mono from a
+  // generator); returns how many frames it had before it ended.
+  int readLocked(Voice& v, int frames, int& channels);
+  // Adds block_ into the output through the voice's low-pass, gain and pan.
+  void placeLocked(Voice& v, int channels, int frames, float* out);
 
   const int sampleRate_;
   mutable std::mutex mutex_;
@@ -87,6 +135,9 @@ class AudioSystem : public Subsystem {
   int devices_ = 0;
   float lastPeak_ = 0;
   bool warnedFull_ = false;
+  Vec3 ear_{0, 0, 0};
+  Vec3 earRight_{1, 0, 0};
+  std::vector<float> block_;  // mixing thread: one voice's frames before they are placed
   // Null device: real seconds already pulled, and the scratch stream.
   double pulledUntil_ = -1;
   double frameRemainder_ = 0;

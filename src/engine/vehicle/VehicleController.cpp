@@ -156,8 +156,7 @@ void VehicleController::drive(float dt, bool frozen) {
   const float dir = gear_ == -1 ? -1.0f : 1.0f;
   const float maxSpeed = (gear_ == -1 ? tuning.maxReverseSpeed : tuning.maxForwardSpeed) / kKmh;
   const float ratio = maxSpeed > 0 && !frozen ? std::clamp(std::fabs(fwd) / maxSpeed, 0.0f, 1.0f) : 0.0f;
-  const float load = neutral_ || changingGear() ? effectiveThrottle_ : std::max(ratio, effectiveThrottle_ * 0.3f);
-  rpm_ = engineRunning_ ? lerp(tuning.idleRpm, tuning.maxRpm, load) : 0.0f;
+  updateEngineSpeed(dt, ratio);
   if (frozen) return;
   const float along = fwd * dir;
   const float fade = maxSpeed > 0 ? std::clamp(1.0f - along / maxSpeed, 0.0f, 1.0f) : 0.0f;
@@ -189,6 +188,46 @@ void VehicleController::drive(float dt, bool frozen) {
   }
 }
 
+void VehicleController::updateEngineSpeed(float dt, float ratio) {
+  if (!engineRunning_) {
+    rpm_ = 0;
+    load_ = 0;
+    range_ = 0;
+    return;
+  }
+  const float idle = tuning.idleRpm, top = std::max(tuning.maxRpm, idle + 1);
+  const bool freeRevving = neutral_ || changingGear();
+  float target = idle;
+  if (freeRevving) {
+    target = lerp(idle, top, effectiveThrottle_);
+  } else {
+    float wheelRpm = 0;
+    if (gear_ == -1) {
+      wheelRpm = top * ratio * 0.9f;
+    } else {
+      // Change up near the top of a range, down well below it (no hunting between two).
+      const int last = 2;
+      auto rangeTop = [&](int r) { return std::clamp(tuning.rangeTops[r], 0.05f, 1.0f); };
+      if (range_ < last && ratio > rangeTop(range_) * 0.96f) {
+        ++range_;
+        rangeDip_ = tuning.rangeChangeSeconds;
+      } else if (range_ > 0 && ratio < rangeTop(range_ - 1) * 0.75f) {
+        --range_;
+      }
+      wheelRpm = top * ratio / rangeTop(range_);
+    }
+    // Pulling away, the clutch slips: the gas revs the engine above what the wheels turn it at.
+    target = std::max({idle, wheelRpm, idle + effectiveThrottle_ * 0.35f * (top - idle)});
+  }
+  target = std::min(target, top);
+  if (rangeDip_ > 0) rangeDip_ = std::max(0.0f, rangeDip_ - dt);
+  // At a change of range the engine falls quickly to the speed of the next one.
+  const float fall = rangeDip_ > 0 ? tuning.rpmFallPerSecond * 3 : tuning.rpmFallPerSecond;
+  const float step = (target > rpm_ ? tuning.rpmRisePerSecond : fall) * dt;
+  rpm_ += std::clamp(target - rpm_, -step, step);
+  load_ = rangeDip_ > 0 || changingGear() ? 0.0f : effectiveThrottle_;
+}
+
 void VehicleController::updateVisuals() {
   btRaycastVehicle& v = *sim_->wheels.vehicle;
   const Quat body = transform().rotation();
@@ -204,19 +243,34 @@ void VehicleController::updateVisuals() {
   }
 }
 
-void VehicleController::setEngineSound(AudioSource* source) { engineSound_ = source; }
+void VehicleController::setEngineSound(AudioSource* source) {
+  engineSound_ = source;
+  if (!source) return;
+  engineVolume_ = source->volume();
+  // Heard at full strength from the follow, driver's and top views; fading out across the map.
+  source->setSpatial(true, 20, 300);
+}
 
 void VehicleController::onUpdate() {
   AudioSource* s = engineSound_.get();
   if (!s || !s->isActiveAndEnabled()) return;
-  // The engine sounds only while it runs; its note rises with its speed: pitch 0.8 at idle, 2 at the top.
   if (!engineRunning_) {
     if (s->isPlaying()) s->stop();
+    noteLoad_ = 0;
     return;
   }
   if (!s->isPlaying()) s->play();
-  const float load = std::clamp((rpm_ - tuning.idleRpm) / std::max(1.0f, tuning.maxRpm - tuning.idleRpm), 0.0f, 1.0f);
-  s->setPitch(0.8f + 1.2f * load);
+  const float idle = std::max(1.0f, tuning.idleRpm);
+  const float revs = std::clamp((rpm_ - idle) / std::max(1.0f, tuning.maxRpm - idle), 0.0f, 1.0f);
+  // The note's pitch is in proportion to the engine speed.
+  s->setPitch(0.8f * rpm_ / idle);
+  // The load comes in quickly and goes a little slower, in real time so a pause does not hold it.
+  const float dt = world().time().unscaledDeltaTime;
+  noteLoad_ += (load_ - noteLoad_) * (1.0f - std::exp(-(load_ > noteLoad_ ? 12.0f : 6.0f) * dt));
+  // Idle about half as loud as full load; off the gas at speed (the over-run) about as soft as
+  // idle but higher and muffled.
+  s->setVolume(engineVolume_ * (0.45f + 0.45f * noteLoad_ + 0.1f * revs));
+  s->setLowPass(450.0f + 300.0f * revs + 3200.0f * noteLoad_);
 }
 
 }  // namespace hf

@@ -51,6 +51,13 @@ struct VehicleTuning {
   float rollInfluence = 0.1f;         // 0 keeps side forces at the ground (no roll), 1 at the axle
   float gearShiftSeconds = 0.3f;      // game seconds
   float idleRpm = 800, maxRpm = 2400;
+  // The gearbox's forward ranges, which the engine speed follows on the way up to the top speed:
+  // the top of each range as a share of maxForwardSpeed (the last is 1). The driver's gear stays
+  // 0 or -1; the ranges change by themselves, and the engine speed drops at each change up.
+  float rangeTops[3] = {0.3f, 0.6f, 1.0f};
+  float rpmRisePerSecond = 3500;   // how fast the engine speeds up, rpm/s
+  float rpmFallPerSecond = 2500;   // and slows down off the gas, rpm/s
+  float rangeChangeSeconds = 0.25f;  // game seconds the engine is off the load at a change of range
 };
 
 class VehicleController : public Component {
@@ -86,12 +93,23 @@ class VehicleController : public Component {
   // km/h, unsigned; forwardSpeed is m/s along the vehicle's forward axis (negative backing up).
   float speed() const;
   float forwardSpeed() const;
+  // Engine speed: idle at a standstill, rising with the road speed in each range of the gearbox
+  // and with the gas while the clutch slips or in neutral; it speeds up and slows down at the
+  // tuning's rates. 0 with the engine off.
   float engineRpm() const { return rpm_; }
+  // The forward range the gearbox is in now, 0 first.
+  int gearRange() const { return range_; }
+  // The engine working against the load now, 0..1: the gas, but none for a moment at a change of
+  // range or of gear (what the engine note's loudness and brightness follow).
+  float engineLoad() const { return load_; }
   // Degrees at the steered wheels now (positive to the right).
   float steerAngle() const { return steerAngle_; }
 
-  // The engine sound: it plays while the engine runs (and its object is active), its pitch
-  // following the engine speed, and stops when the engine stops.
+  // The engine sound: it plays while the engine runs (and its object is active), and stops when
+  // the engine stops. It is heard from where the vehicle is. Its pitch follows the engine speed
+  // (0.8 at idle, in proportion above); its loudness and brightness follow the load: full and
+  // bright on the gas, muffled and softer on the over-run (off the gas at speed), dipping at a
+  // change of range. The source's volume when it is set is the loudest it gets.
   void setEngineSound(AudioSource* source);
 
   void onCreate() override;
@@ -102,6 +120,8 @@ class VehicleController : public Component {
   struct Sim;  // the Bullet side, run before each physics step
   // frozen: the body is kinematic; the pedals and engine are read, the wheels left alone.
   void drive(float dt, bool frozen);
+  // ratio: road speed as a share of the gear's top speed.
+  void updateEngineSpeed(float dt, float ratio);
   void updateVisuals();
 
   std::vector<VehicleWheel> wheels_;
@@ -115,6 +135,11 @@ class VehicleController : public Component {
   float effectiveThrottle_ = 0;
   float steerAngle_ = 0;
   float rpm_ = 0;
+  int range_ = 0;
+  float rangeDip_ = 0;     // game seconds left off the load after a change of range
+  float load_ = 0;
+  float noteLoad_ = 0;     // the load as the note follows it, eased
+  float engineVolume_ = 1; // the engine sound's loudest
   std::vector<float> spin_;  // wheel spin angle, degrees, for the visuals
 };
 
