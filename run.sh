@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Haulfield's two entry points.
+# Haulfield's entry points.
 #   ./run.sh play [game options]   install what is missing, build, start the game
 #   ./run.sh test                  install what is missing, build twice (plain and sanitized), run every test
+#   ./run.sh package               install what is missing, build the Debian package (build-package/*.deb)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -9,7 +10,8 @@ PACKAGES=(cmake ninja-build g++ pkg-config
   libsdl2-dev libepoxy-dev libbullet-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev
   libexpat1-dev libstb-dev nlohmann-json3-dev libtweeny-dev libfmt-dev libcli11-dev libglm-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core xvfb xauth mesa-utils libgl1-mesa-dri sqlite3)
+  fonts-dejavu-core xvfb xauth mesa-utils libgl1-mesa-dri sqlite3
+  help2man dpkg-dev file desktop-file-utils)
 
 install_missing() {
   local missing=()
@@ -27,10 +29,19 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-configure_and_build() {  # dir, extra cmake args...
+configure() {  # dir, extra cmake args...
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" --parallel "$(nproc)"
+}
+
+build() {  # dir, extra build args (--target NAME)...
+  local dir=$1; shift
+  cmake --build "$dir" --parallel "$(nproc)" "$@"
+}
+
+configure_and_build() {  # dir, extra cmake args...
+  configure "$@"
+  build "$1"
 }
 
 cmd=${1:-play}
@@ -38,7 +49,9 @@ cmd=${1:-play}
 case "$cmd" in
   play)
     install_missing
-    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # Only the game: the tests and benchmarks wait for ./run.sh test.
+    build build --target haulfield
     exec ./build/src/app/haulfield "$@"
     ;;
   test)
@@ -58,8 +71,15 @@ case "$cmd" in
     done
     exit $status
     ;;
+  package)
+    install_missing
+    configure_and_build build-package -DCMAKE_BUILD_TYPE=Release -DHF_BUILD_TESTS=OFF -DHF_BUILD_BENCH=OFF
+    rm -f build-package/haulfield_*.deb
+    (cd build-package && cpack -G DEB >/dev/null)
+    ls build-package/haulfield_*.deb
+    ;;
   *)
-    echo "usage: ./run.sh play [game options] | ./run.sh test" >&2
+    echo "usage: ./run.sh play [game options] | ./run.sh test | ./run.sh package" >&2
     exit 2
     ;;
 esac

@@ -14,8 +14,13 @@ find_package(nlohmann_json CONFIG REQUIRED)
 find_package(fmt CONFIG REQUIRED)
 find_package(CLI11 CONFIG REQUIRED)
 find_package(glm CONFIG REQUIRED)
-find_package(GTest CONFIG REQUIRED)
-find_package(benchmark CONFIG REQUIRED)
+# The tests and benchmarks only (a package build goes without them).
+if(HF_BUILD_TESTS)
+  find_package(GTest CONFIG REQUIRED)
+endif()
+if(HF_BUILD_BENCH)
+  find_package(benchmark CONFIG REQUIRED)
+endif()
 
 # tweeny ships headers only, and no CMake file.
 add_library(hf_tweeny INTERFACE)

@@ -20,10 +20,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#ifndef HF_CONTENT_DIR_DEFAULT
-#define HF_CONTENT_DIR_DEFAULT "content"
-#endif
-
 namespace app {
 namespace {
 
@@ -56,11 +52,6 @@ std::string defaultDataDir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/haulfield";
   if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/haulfield";
   return ".haulfield";
-}
-
-std::string defaultContentDir() {
-  if (const char* env = std::getenv("HF_CONTENT_DIR"); env && *env) return env;
-  return HF_CONTENT_DIR_DEFAULT;
 }
 
 void installServices(hf::World& world, const AppOptions& options) {

@@ -14,7 +14,7 @@ namespace app {
 struct AppOptions {
   bool headless = false;            // null backends, virtual clock, no sleeping
   std::string dataDir;              // empty: $XDG_DATA_HOME/haulfield
-  std::string contentDir;           // empty: $HF_CONTENT_DIR, else the built-in path
+  std::string contentDir;           // empty: $HF_CONTENT_DIR, else beside the program
   std::string logFile;              // also write the log here
   std::string scene = "Loading";    // the scene to boot
   double seconds = -1;              // stop cleanly after this much loop time; < 0 runs until quit

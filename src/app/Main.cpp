@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/BuildInfo.h"
 
 #include <CLI/CLI.hpp>
 
@@ -9,6 +10,7 @@
 int main(int argc, char** argv) {
   app::AppOptions o;
   CLI::App cli{"Haulfield: drive the tractor, hitch the load, tow it home before the clock runs out."};
+  cli.set_version_flag("--version", app::versionLine(), "Print the name, version and build, then exit");
   cli.add_flag("--headless", o.headless, "No window or sound; a virtual clock that never sleeps");
   cli.add_option("--data-dir", o.dataDir, "Folder of the saved game (default $XDG_DATA_HOME/haulfield)");
   cli.add_option("--content-dir", o.contentDir, "Folder of the game's content (settings.json, levels)");
@@ -31,7 +33,18 @@ int main(int argc, char** argv) {
   cli.add_option("--quality", o.quality, "Draw at this quality level (0, 1 or 2) whatever the saved game holds")
       ->check(CLI::Range(0, 2));
   std::vector<std::string> shot;
-  cli.add_option("--screenshot-after", shot, "Write a PNG of the window after S seconds: S FILE")->expected(2);
+  cli.add_option("--screenshot-after", shot, "Write a PNG of the window after S seconds")
+      ->expected(2)
+      ->type_name("S FILE");
+  // The manual page is made from this help, footer included.
+  cli.footer(
+      "Files:\n"
+      "  $XDG_DATA_HOME/haulfield/prefs.sqlite  the saved game (usually ~/.local/share/haulfield)\n"
+      "  PREFIX/share/haulfield                 the game's content, found from the program's own folder\n"
+      "\n"
+      "Environment:\n"
+      "  HF_CONTENT_DIR  folder of the game's content, as --content-dir\n"
+      "  XDG_DATA_HOME   where the folder of the saved game is made");
   CLI11_PARSE(cli, argc, argv);
   o.frameStats = cli.count("--frame-stats") > 0;
   if (shot.size() == 2) {

@@ -9,6 +9,7 @@ void registerScenes() {
   hf::SceneRegistry::add("Loading", buildLoading);
   hf::SceneRegistry::add("ModelShowroom", buildModelShowroom);
   hf::SceneRegistry::add("TestTrack", buildTestTrack);
+  hf::SceneRegistry::add("TractorIcon", buildTractorIcon);
 }
 
 }  // namespace scenes

@@ -16,4 +16,7 @@ void buildLoading(hf::World& world);
 // "TestTrack": flat ground, a slope, a hitch zone, a trailer, a tractor, a gate and a parking bay.
 void buildTestTrack(hf::World& world);
 
+// "TractorIcon": the first tractor alone before a plain backdrop, the picture of the game's icon.
+void buildTractorIcon(hf::World& world);
+
 }  // namespace scenes
