@@ -2,6 +2,8 @@
 
 #include "app/script/ScriptRunner.h"
 #include "app/script/TreeDump.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/WavFile.h"
 #include "engine/backend/RunWindowed.h"
 #include "engine/core/FrameStats.h"
 #include "engine/core/Log.h"
@@ -96,11 +98,16 @@ int run(const AppOptions& options) {
     for (auto& n : hf::SceneRegistry::names()) hf::log("  {}", n);
     return 2;
   }
+  if (!options.recordAudio.empty()) hf::AudioSystem::of(world).startRecording(600);
   world.loadSceneNow(options.scene);
 
   // The script drives the run and decides its exit code; the tree is printed when the run ends.
   ScriptRunner* runner = script ? &world.provide<ScriptRunner>(std::make_unique<ScriptRunner>(std::move(*script))) : nullptr;
   auto endRun = [&](int code) {
+    if (!options.recordAudio.empty()) {
+      auto& audio = hf::AudioSystem::of(world);
+      hf::writeWav(options.recordAudio, audio.recording(), 2, audio.sampleRate());
+    }
     if (options.dumpTree) std::fputs(dumpTree(world).c_str(), stdout);
     if (!runner) return code;
     if (!runner->finished()) {

@@ -32,6 +32,7 @@ struct AppOptions {
   std::string frameStatsFile;           // also write every frame time here; empty: none
   int fpsCap = 60;                      // frame limiter of a windowed run; 0: none
   std::optional<int> quality;           // draw at this quality level whatever the store holds
+  std::string recordAudio;              // write what the run sounded like to this WAV; empty: none
 };
 
 std::string defaultDataDir();

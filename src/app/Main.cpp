@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
   cli.add_option("--window", o.windowSize, "Window size in pixels, WxH (default 1280x720)");
   cli.add_flag("--fullscreen", o.fullscreen, "Fill the screen");
   cli.add_flag("--mute", o.mute, "No sound device");
+  cli.add_option("--record-audio", o.recordAudio,
+                 "Write the run's sound (the stereo mix, 48 kHz) to this WAV file at exit, up to 10 minutes");
   cli.add_option("--script", o.script, "Run an automation script; exits non-zero when an expectation fails");
   cli.add_flag("--dump-tree", o.dumpTree, "Print the hierarchy (paths, active flags, components) when the run ends");
   cli.add_option("--frame-stats", o.frameStatsFile,

@@ -255,6 +255,27 @@ void AudioSystem::mix(float* out, int frames) {
     if (!v.finished) mixVoiceLocked(v, out, frames);
   // A sum beyond full scale is clipped rather than wrapped by the device.
   for (std::size_t i = 0; i < 2 * std::size_t(frames); ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  if (recording_) {
+    const std::size_t room = recordLimit_ - std::min(recordLimit_, recorded_.size());
+    const std::size_t n = std::min(room, 2 * std::size_t(frames));
+    recorded_.insert(recorded_.end(), out, out + n);
+    if (n < 2 * std::size_t(frames)) {
+      recording_ = false;
+      log("Audio: the recording is full ({} s); the rest is not kept", recordLimit_ / 2 / std::size_t(sampleRate_));
+    }
+  }
+}
+
+void AudioSystem::startRecording(double maxSeconds) {
+  std::lock_guard lock(mutex_);
+  recording_ = true;
+  recorded_.clear();
+  recordLimit_ = 2 * std::size_t(std::max(0.0, std::isfinite(maxSeconds) ? maxSeconds : 0.0) * sampleRate_);
+}
+
+std::vector<float> AudioSystem::recording() const {
+  std::lock_guard lock(mutex_);
+  return recorded_;
 }
 
 void AudioSystem::attachDevice() {

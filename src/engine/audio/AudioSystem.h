@@ -96,6 +96,11 @@ class AudioSystem : public Subsystem {
   bool deviceAttached() const;
   // Largest absolute sample of the last null-device frame (tests listen with it).
   float lastPeak() const;
+  // Keeps a copy of everything mixed from now on, by the device or the null device, up to
+  // `maxSeconds` (then one log line, and the rest is not kept): a recording of what was heard.
+  void startRecording(double maxSeconds = 600);
+  // What was kept so far, interleaved stereo at sampleRate().
+  std::vector<float> recording() const;
 
   // Takes the listener's pose from the world (see AudioListener).
   void onLateFrame(World& world) override;
@@ -134,6 +139,9 @@ class AudioSystem : public Subsystem {
   VoiceId nextId_ = 1;
   int devices_ = 0;
   float lastPeak_ = 0;
+  bool recording_ = false;
+  std::size_t recordLimit_ = 0;  // samples
+  std::vector<float> recorded_;
   bool warnedFull_ = false;
   Vec3 ear_{0, 0, 0};
   Vec3 earRight_{1, 0, 0};

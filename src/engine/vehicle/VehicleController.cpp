@@ -198,6 +198,9 @@ void VehicleController::updateEngineSpeed(float dt, float ratio) {
   const float idle = tuning.idleRpm, top = std::max(tuning.maxRpm, idle + 1);
   const bool freeRevving = neutral_ || changingGear();
   float target = idle;
+  // In gear with the clutch in, the engine turns with the wheels; free or slipping, it runs up
+  // at its own pace.
+  bool locked = false;
   if (freeRevving) {
     target = lerp(idle, top, effectiveThrottle_);
   } else {
@@ -217,13 +220,16 @@ void VehicleController::updateEngineSpeed(float dt, float ratio) {
       wheelRpm = top * ratio / rangeTop(range_);
     }
     // Pulling away, the clutch slips: the gas revs the engine above what the wheels turn it at.
-    target = std::max({idle, wheelRpm, idle + effectiveThrottle_ * 0.35f * (top - idle)});
+    const float slipping = idle + effectiveThrottle_ * 0.35f * (top - idle);
+    locked = wheelRpm >= slipping;
+    target = std::max({idle, wheelRpm, slipping});
   }
   target = std::min(target, top);
   if (rangeDip_ > 0) rangeDip_ = std::max(0.0f, rangeDip_ - dt);
   // At a change of range the engine falls quickly to the speed of the next one.
   const float fall = rangeDip_ > 0 ? tuning.rpmFallPerSecond * 3 : tuning.rpmFallPerSecond;
-  const float step = (target > rpm_ ? tuning.rpmRisePerSecond : fall) * dt;
+  const float rise = locked ? tuning.rpmRisePerSecond * 4 : tuning.rpmRisePerSecond;
+  const float step = (target > rpm_ ? rise : fall) * dt;
   rpm_ += std::clamp(target - rpm_, -step, step);
   load_ = rangeDip_ > 0 || changingGear() ? 0.0f : effectiveThrottle_;
 }
