@@ -1,25 +1,80 @@
 #include "app/App.h"
 #include "app/BuildInfo.h"
+#include "engine/backend/RunWindowed.h"
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+namespace {
+
+// A command line the game cannot run ends here: the one line that says why, the hint every
+// command-line tool gives, and exit code 2 (a usage error), before anything starts.
+int usageError(const std::string& why) {
+  std::fprintf(stderr, "haulfield: %s\nRun 'haulfield --help' to see every option and what it accepts.\n",
+               why.c_str());
+  return 2;
+}
+
+// A finite number at or above `min` (above it when `minIncluded` is false). NaN and infinities are
+// refused: a run of NaN seconds would never end.
+std::optional<double> finiteNumber(const std::string& text, double min, bool minIncluded) {
+  double v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
+  if (v < min || (!minIncluded && v == min)) return std::nullopt;
+  return v;
+}
+
+CLI::Validator finiteAtLeast(double min, bool minIncluded, std::string accepts) {
+  return CLI::Validator(
+      [=](std::string& text) {
+        return finiteNumber(text, min, minIncluded) ? std::string() : "expected " + accepts + ", found '" + text + "'";
+      },
+      accepts);
+}
+
+const CLI::Validator kWindowSize(
+    [](std::string& text) {
+      int w = 0, h = 0;
+      return hf::parseWindowSize(text, w, h) ? std::string() : "expected WxH in pixels, such as 1280x720, found '" + text + "'";
+    },
+    "WxH");
+
+// A seed is a whole number that fits 64 bits; "-3" or one too large would silently become another.
+const CLI::Validator kWholeNumber(
+    [](std::string& text) {
+      std::uint64_t v = 0;
+      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+      const bool whole = ec == std::errc() && end == text.data() + text.size();
+      return whole ? std::string() : "expected a whole number from 0 to 2^64 - 1, found '" + text + "'";
+    },
+    "N");
+
+}  // namespace
 
 int main(int argc, char** argv) {
   app::AppOptions o;
   CLI::App cli{"Haulfield: drive the tractor, hitch the load, tow it home before the clock runs out."};
   cli.set_version_flag("--version", app::versionLine(), "Print the name, version and build, then exit");
-  cli.add_flag("--headless", o.headless, "No window or sound; a virtual clock that never sleeps");
+  cli.add_flag("--headless", o.headless,
+               "No window or sound; a virtual clock that never sleeps. Without --seconds or --script the run "
+               "goes on until interrupted (Ctrl+C)");
   cli.add_option("--data-dir", o.dataDir, "Folder of the saved game (default $XDG_DATA_HOME/haulfield)");
   cli.add_option("--content-dir", o.contentDir, "Folder of the game's content (settings.json, levels)");
-  cli.add_option("--seconds", o.seconds, "Stop cleanly after this many seconds of loop time");
+  cli.add_option("--seconds", o.seconds, "Stop cleanly after this many seconds of loop time")
+      ->check(finiteAtLeast(0, false, "a number of seconds above 0"));
   cli.add_option("--scene", o.scene, "Boot this scene instead of \"Loading\"");
   cli.add_option("--set", o.sets, "Override a setting of content/settings.json (KEY=VALUE, repeatable)");
   cli.add_option("--log-file", o.logFile, "Also write the log to this file");
-  cli.add_option("--seed", o.seed, "Seed of the game's random numbers");
-  cli.add_option("--window", o.windowSize, "Window size in pixels, WxH (default 1280x720)");
+  cli.add_option("--seed", o.seed, "Seed of the game's random numbers")->check(kWholeNumber);
+  cli.add_option("--window", o.windowSize, "Window size in pixels, WxH (default 1280x720)")->check(kWindowSize);
   cli.add_flag("--fullscreen", o.fullscreen, "Fill the screen");
   cli.add_flag("--mute", o.mute, "No sound device");
   cli.add_option("--record-audio", o.recordAudio,
@@ -31,7 +86,7 @@ int main(int argc, char** argv) {
                  "with FILE, also write every frame time there")
       ->expected(0, 1);
   cli.add_option("--fps-cap", o.fpsCap, "Frame limiter of the window, frames a second (0: none; default 60)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(finiteAtLeast(0, true, "a number of frames a second, 0 or more"));
   cli.add_option("--quality", o.quality, "Draw at this quality level (0, 1 or 2) whatever the saved game holds")
       ->check(CLI::Range(0, 2));
   std::vector<std::string> shot;
@@ -47,16 +102,22 @@ int main(int argc, char** argv) {
       "Environment:\n"
       "  HF_CONTENT_DIR  folder of the game's content, as --content-dir\n"
       "  XDG_DATA_HOME   where the folder of the saved game is made");
-  CLI11_PARSE(cli, argc, argv);
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // --help (and the like) end here too, with their own output and code 0.
+    if (e.get_exit_code() == 0) return cli.exit(e);
+    return usageError(e.what());
+  }
   o.frameStats = cli.count("--frame-stats") > 0;
   if (shot.size() == 2) {
-    try {
-      o.screenshotAfter = std::stod(shot[0]);
-      o.screenshotFile = shot[1];
-    } catch (const std::exception&) {
-      std::fprintf(stderr, "--screenshot-after: '%s' is not a number of seconds\n", shot[0].c_str());
-      return 2;
-    }
+    const auto after = finiteNumber(shot[0], 0, true);
+    if (!after) return usageError("--screenshot-after: expected a number of seconds, 0 or more, found '" + shot[0] + "'");
+    if (o.headless)
+      return usageError("--screenshot-after: headless runs draw nothing, so no picture would be written; "
+                        "leave out --headless to take one");
+    o.screenshotAfter = *after;
+    o.screenshotFile = shot[1];
   }
   return app::run(o);
 }

@@ -201,6 +201,27 @@ TEST_F(InterfaceRenderTest, MouseTouchAndKeysFromTheWindowReachTheInput) {
   EXPECT_FALSE(in.pointerHeld(1));
 }
 
+TEST_F(InterfaceRenderTest, EveryKeyNameAScriptMayUseIsTheNameTheKeyboardGives) {
+  SdlEvents events(*window_);
+  Input& in = Input::of(w());
+  for (const std::string& name : Input::keyNames()) {
+    const SDL_Keycode sym = SDL_GetKeyFromName(name.c_str());
+    ASSERT_NE(sym, SDLK_UNKNOWN) << name;
+    SDL_Event k{};
+    k.type = SDL_KEYDOWN;
+    k.key.keysym.sym = sym;
+    SDL_PushEvent(&k);
+    events.pump(w());
+    frames(1);
+    EXPECT_TRUE(in.key(name)) << name;
+    k.type = SDL_KEYUP;
+    SDL_PushEvent(&k);
+    events.pump(w());
+    frames(1);
+    EXPECT_FALSE(in.key(name)) << name;
+  }
+}
+
 TEST_F(InterfaceRenderTest, GamepadStickAndTriggersFeedTheAnalogueAxes) {
   SdlEvents events(*window_);
   auto axis = [](Uint8 which, float travel) {

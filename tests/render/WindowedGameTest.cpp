@@ -50,11 +50,12 @@ TEST_F(WindowedGameTest, ScriptAndTimedScreenshotsShowTheScene) {
   }
 }
 
-TEST_F(WindowedGameTest, ABadWindowSizeIsIgnoredWithOneLine) {
+TEST_F(WindowedGameTest, ABadWindowSizeIsAUsageErrorBeforeAnyWindowOpens) {
   const int code = run({"--scene", "ModelShowroom", "--window", "huge", "--mute", "--seconds", "0.3", "--data-dir",
                         (dir / "data").string()});
-  EXPECT_EQ(code, 0) << log();
-  EXPECT_NE(log().find("Ignoring --window 'huge'"), std::string::npos) << log();
+  EXPECT_EQ(code, 2) << log();
+  EXPECT_NE(log().find("--window: expected WxH in pixels, such as 1280x720, found 'huge'"), std::string::npos) << log();
+  EXPECT_EQ(log().find("Renderer:"), std::string::npos) << log();
 }
 
 // Sets an environment variable (or removes it) for the programs a test starts, and puts it back.

@@ -224,13 +224,15 @@ struct FakeCapture : ScreenCapture {
   }
 };
 
-TEST_F(ScriptRunTest, AScreenshotWithoutAScreenLogsOneLineAndGoesOn) {
-  auto r = runScript(w(), "screenshot shot.png\nclick Canvas/Menu/Play\n");
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(Log::count("not writing shot.png"), 1);
-  EXPECT_EQ(plays, 1);
+TEST_F(ScriptRunTest, AScreenshotWithoutAScreenFailsTheScriptAtItsLine) {
+  // A script that needs a picture must not pass without one.
+  auto r = runScript(w(), "wait 0.1\nscreenshot shot.png\nclick Canvas/Menu/Play\n");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Log::count("script:2: screenshot shot.png: headless runs draw nothing, so no picture is written to shot.png"), 1)
+      << testing::PrintToString(Log::captured());
+  EXPECT_EQ(plays, 0) << "the script stops there";
   auto& capture = static_cast<FakeCapture&>(w().provide<ScreenCapture>(std::make_unique<FakeCapture>()));
-  runScript(w(), "screenshot menu.png\n");
+  EXPECT_EQ(runScript(w(), "screenshot menu.png\n").exitCode, 0);
   EXPECT_EQ(capture.files, (std::vector<std::string>{"menu.png"}));
 }
 

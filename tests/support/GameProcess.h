@@ -23,6 +23,8 @@ class GameProcessTest : public ::testing::Test {
   // The contents of a file in `dir` ("stderr.txt").
   std::string read(const char* name) const;
   std::filesystem::path dir;
+  // Variables left out of the game's environment (DISPLAY, to play where no display is).
+  std::vector<std::string> unsetEnvironment;
 };
 
 }  // namespace hf::test

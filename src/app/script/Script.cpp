@@ -1,6 +1,12 @@
 #include "app/script/Script.h"
 
+#include "engine/core/Spelling.h"
+#include "engine/ui/Input.h"
+
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <filesystem>
 #include <cmath>
 #include <fmt/format.h>
 #include <fstream>
@@ -98,6 +104,11 @@ std::string checkArgs(const ScriptCommand& c) {
   } else if (c.verb == "slider") {
     if (!floatNumber(1)) return "VALUE must be a number";
   } else if (c.verb == "key") {
+    if (!hf::Input::isKeyName(c.args[0])) {
+      const std::string nearest = hf::nearestName(c.args[0], hf::Input::keyNames());
+      return nearest.empty() ? fmt::format("unknown key '{}'", c.args[0])
+                             : fmt::format("unknown key '{}' (did you mean '{}'?)", c.args[0], nearest);
+    }
     if (c.args[1] != "down" && c.args[1] != "up") return "the key's state must be down or up";
   } else if (c.verb == "expect-log" && c.args[0].empty()) {
     return "TEXT must not be empty";
@@ -155,20 +166,28 @@ std::optional<Script> Script::parse(std::string_view source, std::string name, s
 }
 
 std::optional<Script> Script::load(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = fmt::format("Cannot read the script {}", path);
+  auto refuse = [&](const std::string& why) -> std::optional<Script> {
+    if (error) *error = fmt::format("Cannot run the script {}: {}", path, why);
     return std::nullopt;
-  }
+  };
+  // Only a file is a script: a folder would read as nothing, and a pipe or device could block the start.
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (ec) return refuse(ec.message());
+  if (status.type() == std::filesystem::file_type::directory) return refuse("it is a folder, not a file");
+  if (status.type() != std::filesystem::file_type::regular) return refuse("it is not a regular file");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return refuse(std::strerror(errno));
   std::string text;
   text.resize(kMaxScriptBytes + 1);
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad()) return refuse("it cannot be read");
   text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > kMaxScriptBytes) {
-    if (error) *error = fmt::format("The script {} is larger than {} bytes", path, kMaxScriptBytes);
-    return std::nullopt;
-  }
-  return parse(text, path, error);
+  if (text.size() > kMaxScriptBytes) return refuse(fmt::format("it is larger than {} bytes", kMaxScriptBytes));
+  auto script = parse(text, path, error);
+  // A script without a command would pass having checked nothing.
+  if (script && script->commands.empty()) return refuse(text.empty() ? "it is empty" : "it has no commands");
+  return script;
 }
 
 }  // namespace app

@@ -6,11 +6,11 @@
 //   click PATH                        press and release the button at PATH (visible, interactable)
 //   press PATH | release PATH         hold a pointer down on the widget at PATH | let go of it
 //   drag PATH DX DY                   press, move by DX DY (1920x1080 reference pixels, +y down), release
-//   key NAME down|up                  a key by name ("space", "w")
+//   key NAME down|up                  a key by name ("space", "w", "left shift"); an unknown name does not parse
 //   slider PATH VALUE                 set the slider's value
 //   expect-active PATH | expect-inactive PATH
 //   expect-text PATH TEXT | expect-pref KEY VALUE | expect-log TEXT
-//   screenshot FILE | dump-tree | quit
+//   screenshot FILE | dump-tree | quit   (a screenshot fails in a headless run: nothing is drawn)
 #include <optional>
 #include <string>
 #include <string_view>

@@ -151,10 +151,10 @@ ScriptRunner::Step ScriptRunner::execute(hf::World& world, const ScriptCommand& 
     return Step::Next;
   }
   if (v == "screenshot") {
-    if (auto* capture = world.get<hf::ScreenCapture>())
-      capture->capture(a[0]);
-    else
-      hf::log("{}:{}: no screen to capture in a headless run; not writing {}", script_.name, c.line, a[0]);
+    // A script that asks for a picture needs it: without a screen it fails rather than pass without one.
+    auto* capture = world.get<hf::ScreenCapture>();
+    if (!capture) return fail(c, fmt::format("headless runs draw nothing, so no picture is written to {}", a[0]));
+    capture->capture(a[0]);
     return Step::Next;
   }
   if (v == "dump-tree") {

@@ -1,5 +1,7 @@
 #include "engine/backend/Window.h"
 
+#include "engine/core/Log.h"
+
 #include <epoxy/gl.h>
 
 #include <SDL.h>
@@ -42,7 +44,11 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
   // With no X display (a bare CI shell) draw into EGL pbuffers: the pixels are the same.
   const bool askedForDriver = std::getenv("SDL_VIDEODRIVER") != nullptr;
   const bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
-  if (noDisplay && !askedForDriver) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  if (noDisplay && !askedForDriver) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    hf::log("No display found (DISPLAY and WAYLAND_DISPLAY are not set): the game renders off-screen and shows "
+            "no window; start it in a desktop session, or set DISPLAY or WAYLAND_DISPLAY to one, to get a window");
+  }
   keepGlDriversLoaded();
   std::unique_ptr<Window> w(new Window());
   // SDL blocks the screen saver by default; the game allows it unless it asks to keep the screen awake.

@@ -21,6 +21,28 @@ std::string lowered(std::string_view name) {
 
 }  // namespace
 
+const std::vector<std::string>& Input::keyNames() {
+  // The keys of a common keyboard under the names the window's keyboard gives them.
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> n;
+    for (char c = 'a'; c <= 'z'; ++c) n.emplace_back(1, c);
+    for (char c = '0'; c <= '9'; ++c) n.emplace_back(1, c);
+    for (int f = 1; f <= 12; ++f) n.push_back("f" + std::to_string(f));
+    for (const char* name : {"space", "return", "escape", "tab", "backspace", "delete", "insert", "home", "end",
+                             "pageup", "pagedown", "left", "right", "up", "down", "left shift", "right shift",
+                             "left ctrl", "right ctrl", "left alt", "right alt", "capslock", "-", "=", "[", "]",
+                             "\\", ";", "'", "`", ",", ".", "/"})
+      n.emplace_back(name);
+    return n;
+  }();
+  return names;
+}
+
+bool Input::isKeyName(std::string_view name) {
+  const auto& names = keyNames();
+  return std::find(names.begin(), names.end(), lowered(name)) != names.end();
+}
+
 Input& Input::of(World& world) {
   if (auto* in = world.get<Input>()) return *in;
   return world.emplace<Input>();

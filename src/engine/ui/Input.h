@@ -54,6 +54,10 @@ class Input : public Subsystem {
   // Lets go of every pointer and key and puts every fed axis back to 0 (the window lost focus).
   void releaseAll();
 
+  // Every key name the keyboard gives (lower case); isKeyName() ignores case, as keyDown() does.
+  static const std::vector<std::string>& keyNames();
+  static bool isKeyName(std::string_view name);
+
   // --- reading, as of this frame
   bool key(std::string_view name) const;          // held
   bool keyPressed(std::string_view name) const;   // went down this frame
