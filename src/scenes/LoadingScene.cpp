@@ -1,52 +1,93 @@
+// "Loading", the boot scene: the long-lived managers, the first-run consent panel and the loading
+// bar over the farm.
 #include "ads/AdsManager.h"
 #include "audio/SoundManager.h"
+#include "engine/core/Settings.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
-#include "engine/render/RenderSettings.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
+#include "frontend/LoadingGame.h"
+#include "frontend/MenuFocus.h"
+#include "promo/CPManager.h"
+#include "scenes/MenuKit.h"
+#include "scenes/MenuScenery.h"
+#include "scenes/Models.h"
 #include "scenes/Scenes.h"
 #include "state/GameManager.h"
 
 namespace scenes {
+
+const hf::Setting<std::string> kPrivacyLink{"boot.privacy_link", "https://haulfield.example/privacy",
+                                            "Address of the privacy policy (stored at the first start)"};
+
 namespace {
 
-hf::Text* addText(hf::World& world, hf::GameObject* parent, const char* name, const char* text, float size,
-                  hf::Vec2 position) {
-  auto* o = world.createObject(name, parent);
-  o->addComponent<hf::RectTransform>()->place({0.5f, 0.5f}, position, {1600, size * 1.5f});
-  auto* t = o->addComponent<hf::Text>();
-  t->text = text;
-  t->fontSize = size;
-  return t;
+using namespace hf;
+using namespace kit;
+
+// The consent card: what the choice means, the two choices and the policy link.
+GameObject* buildConsent(World& w, GameObject* canvas, LoadingGame& boot) {
+  GameObject* panel = fill(w, "GdprPanel", canvas);
+  panel->addComponent<Image>()->color = colour::kShade;
+  GameObject* holder = card(w, "gdprinstructionsholder", panel, {0.5f, 0.5f}, {0, 0}, {1320, 780});
+  text(w, "Heading", holder, "Before you play", type::kHeading, colour::kYellow, {0.5f, 1}, {0, -90}, {1200, 90});
+  text(w, "Body", holder,
+       "Haulfield is free because it shows adverts. May they be chosen for you, using information about "
+       "how you use this device? You can change this later in the menu.",
+       type::kBody, colour::kPaper, {0.5f, 1}, {0, -270}, {1120, 220});
+  Button* relevant = button(w, "ShowRelevant", holder, {0.5f, 0}, {-285, 250}, {540, 140}, "Yes, personalise",
+                            Style::Main);
+  onClick(relevant, &boot, [](LoadingGame& b) { b.RelevantOrIrrelevantAds("ShowRelevant"); });
+  Button* irrelevant = button(w, "ShowIrrelevant", holder, {0.5f, 0}, {285, 250}, {540, 140}, "No, thanks",
+                              Style::Plain);
+  onClick(irrelevant, &boot, [](LoadingGame& b) { b.RelevantOrIrrelevantAds("ShowIrrelevant"); });
+  Button* policy = button(w, "OpenPrivacyPolicy", holder, {0.5f, 0}, {0, 95}, {560, 96}, "Read the privacy policy",
+                          Style::Plain, type::kSmall);
+  onClick(policy, &boot, [](LoadingGame& b) { b.OpenPrivacyPolicy(); });
+
+  auto& focus = *w.createObject("ConsentFocus", canvas)->addComponent<MenuFocus>();
+  focus.Layers.push_back({holder, nullptr, &relevant->gameObject()});
+  boot.GdprPanel = panel;
+  boot.gdprinstructionsholder = holder;
+  panel->setActive(false);
+  return &focus.gameObject();
 }
 
-// What the player sees while the game boots: the green sky and the game's name.
-void buildBootScreen(hf::World& world) {
-  hf::RenderSettings::of(world).skybox = hf::makeSkyMaterial("BootSky", hf::greenSkyLook());
-  auto* camera = world.createObject("Main Camera");
+void buildBootScreen(World& w) {
+  buildFarmScenery(w, false);
+  GameObject* camera = w.createObject("Main Camera");
   camera->setTag("MainCamera");
-  camera->transform().localPosition = {0, 1.6f, -10};
-  camera->addComponent<hf::Camera>();
+  camera->transform().localPosition = {0, 1.7f, -9};
+  camera->transform().setEulerAngles({4, 0, 0});
+  camera->addComponent<Camera>()->farClipPlane = 300;
+  buildTractor(w, "Tractor", 0).root->transform().setPositionAndRotation({2.6f, 0, 1}, angleAxis(-120, kUp));
 
-  auto* canvas = world.createObject("Canvas");
-  canvas->addComponent<hf::RectTransform>();
-  canvas->addComponent<hf::Canvas>();
-  addText(world, canvas, "Title", "Haulfield", 160, {0, 120});
-  addText(world, canvas, "Subtitle", "Reverse up, hitch, tow it home", 56, {0, -60});
+  GameObject* canvas = w.createObject("Canvas");
+  canvas->addComponent<RectTransform>();
+  canvas->addComponent<Canvas>();
+  auto* boot = w.createObject("LoadingGame")->addComponent<LoadingGame>();
+  boot->PrivacyLink = kPrivacyLink.get();
 
-  // Until the menu is in, the boot screen offers the one drivable scene there is.
-  auto* button = world.createObject("TestTrackButton", canvas);
-  button->addComponent<hf::RectTransform>()->place({0.5f, 0.5f}, {0, -260}, {620, 120});
-  button->addComponent<hf::Image>()->color = {0.85f, 0.33f, 0.12f, 1};
-  button->addComponent<hf::Button>()->onClick.addListener([&world] {
-    if (auto* sound = SoundManager::instance()) sound->PlayButtonClickSound();
-    world.loadScene("TestTrack");
-  });
-  addText(world, button, "Label", "Drive the test track", 52, {0, 0});
+  text(w, "Title", canvas, "HAULFIELD", 150, colour::kPaper, {0.5f, 1}, {0, -190}, {1600, 180});
+  text(w, "Subtitle", canvas, "Reverse up  \u00b7  Hitch  \u00b7  Tow it home", 48, colour::kYellow, {0.5f, 1},
+       {0, -300}, {1600, 70});
+
+  // The bar at the bottom, hidden until loading begins.
+  GameObject* base = at(w, "BaseBar", canvas, {0.5f, 0}, {0, 170}, {1120, 150});
+  text(w, "Label", base, "Loading the farm\u2026", type::kBody, colour::kPaper, {0.5f, 1}, {0, -30}, {1100, 60});
+  boot->loadingFillBar = bar(w, "loadingFillBar", base, {0.5f, 0}, {0, 30}, {1100, 48}, colour::kYellow);
+  boot->loadingFillBar->setFillAmount(0);
+  boot->BaseBar = base;
+  base->setActive(false);
+
+  Text* thanks = text(w, "thankyou", canvas, "Thank you! Enjoy the game.", type::kHeading, colour::kPaper,
+                      {0.5f, 0.5f}, {0, 40}, {1600, 100});
+  boot->thankyou = &thanks->gameObject();
+  thanks->gameObject().setActive(false);
+
+  GameObject* focusObject = buildConsent(w, canvas, *boot);
+  focusObject->getComponent<MenuFocus>()->FocusFrame = focusFrame(w);
 }
 
 }  // namespace
@@ -55,6 +96,8 @@ void buildLoading(hf::World& world) {
   world.createObject("GameManager")->addComponent<GameManager>();
   addSoundManager(world);
   addAdsManager(world);
+  // The promotion feeds are fetched once per run, from the first pass through the boot scene.
+  world.createObject("CPManager")->addComponent<CPManager>();
   buildBootScreen(world);
 }
 

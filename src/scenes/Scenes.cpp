@@ -7,6 +7,7 @@ namespace scenes {
 
 void registerScenes() {
   hf::SceneRegistry::add("Loading", buildLoading);
+  hf::SceneRegistry::add("MainMenu", buildMainMenu);
   hf::SceneRegistry::add("ModelShowroom", buildModelShowroom);
   hf::SceneRegistry::add("TestTrack", buildTestTrack);
   hf::SceneRegistry::add("TractorIcon", buildTractorIcon);

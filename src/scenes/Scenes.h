@@ -13,6 +13,9 @@ void registerScenes();
 // The boot scene "Loading": the long-lived managers and the loading screen.
 void buildLoading(hf::World& world);
 
+// "MainMenu": the garage, the modes and levels, the settings, over the farm with the tractor stand.
+void buildMainMenu(hf::World& world);
+
 // "TestTrack": flat ground, a slope, a hitch zone, a trailer, a tractor, a gate and a parking bay.
 void buildTestTrack(hf::World& world);
 

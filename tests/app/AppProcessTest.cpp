@@ -99,7 +99,7 @@ TEST_F(AppProcessTest, EveryCleanQuitFlushesWhatWasNotSaved) {
 }
 
 TEST_F(AppProcessTest, ShippedScriptsPassOnAFirstRun) {
-  for (const char* name : {"smoke.hfs", "boot_to_track.hfs"}) {
+  for (const char* name : {"smoke.hfs", "first_run.hfs"}) {
     const std::string script = std::string(HF_SOURCE_DIR) + "/tests/scripts/" + name;
     fs::remove_all(dir / "data");
     EXPECT_EQ(run({"--headless", "--script", script, "--data-dir", (dir / "data").string()}), 0)

@@ -1,5 +1,6 @@
 #include "app/script/ScriptRunner.h"
 
+#include "app/script/PathMatch.h"
 #include "app/script/TreeDump.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -128,8 +129,9 @@ ScriptRunner::Step ScriptRunner::execute(hf::World& world, const ScriptCommand& 
     return Step::Next;
   }
   if (v == "expect-active" || v == "expect-inactive") {
-    hf::GameObject* o = world.find(a[0]);
-    if (!o || o->destroyed()) return fail(c, fmt::format("expected an object at {}, found none", a[0]));
+    std::string why;
+    hf::GameObject* o = resolvePath(world, a[0], why);
+    if (!o) return fail(c, why);
     const bool wantActive = v == "expect-active";
     if (o->activeInHierarchy() != wantActive)
       return fail(c, fmt::format("expected {} to be {}, found it {}", a[0], wantActive ? "active" : "inactive",
@@ -137,8 +139,9 @@ ScriptRunner::Step ScriptRunner::execute(hf::World& world, const ScriptCommand& 
     return Step::Next;
   }
   if (v == "expect-text") {
-    hf::GameObject* o = world.find(a[0]);
-    if (!o || o->destroyed()) return fail(c, fmt::format("expected an object at {}, found none", a[0]));
+    std::string why;
+    hf::GameObject* o = resolvePath(world, a[0], why);
+    if (!o) return fail(c, why);
     auto* text = o->getComponent<hf::Text>();
     if (!text) text = o->getComponentInChildren<hf::Text>(true);
     if (!text) return fail(c, fmt::format("expected a text at {}, found none", a[0]));
@@ -168,11 +171,8 @@ ScriptRunner::Step ScriptRunner::execute(hf::World& world, const ScriptCommand& 
 
 hf::GameObject* ScriptRunner::findShown(hf::World& world, const ScriptCommand& c, std::string& why) {
   const std::string& path = c.args[0];
-  hf::GameObject* o = world.find(path);
-  if (!o || o->destroyed()) {
-    why = fmt::format("expected an object at {}, found none", path);
-    return nullptr;
-  }
+  hf::GameObject* o = resolvePath(world, path, why);
+  if (!o) return nullptr;
   if (!o->activeInHierarchy()) {
     why = fmt::format("expected {} to be visible, found it {}", path, activity(*o));
     return nullptr;

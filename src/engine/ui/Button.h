@@ -13,7 +13,8 @@ class Button : public PointerTarget {
   bool interactable = true;
   UiEvent<> onClick;
 
-  // The graphic tinted by the button's state; null: the first graphic on the button's object.
+  // The graphic tinted by the button's state, on the button's object or a direct child of it; null:
+  // the first graphic on the button's object.
   Ref<Graphic> targetGraphic;
   Vec4 pressedTint{0.78f, 0.78f, 0.78f, 1};
   Vec4 disabledTint{0.78f, 0.78f, 0.78f, 0.5f};

@@ -268,7 +268,10 @@ const std::vector<UiDrawItem>& Ui::drawList() {
     } else {
       continue;
     }
-    if (n.button && n.button->tinted() == g) item.color *= n.button->tint();
+    // A button tints its target graphic on its own object or on a direct child (a face over an edge).
+    Button* b = n.button;
+    if (!b && n.object->parent()) b = n.object->parent()->getComponent<Button>();
+    if (b && b->tinted() == g) item.color *= b->tint();
     draw_.push_back(item);
   }
   return draw_;

@@ -1,0 +1,144 @@
+#include "frontend/MenuFocus.h"
+
+#include "engine/core/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Ui.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <tuple>
+
+namespace {
+
+// How much a sideways offset counts against a candidate, compared with its distance ahead.
+constexpr float kAcrossWeight = 2.5f;
+// Pixels the frame stands out around the focused widget.
+constexpr float kFramePad = 7;
+
+bool takesKeys(hf::GameObject& o) {
+  if (auto* b = o.getComponent<hf::Button>()) return b->interactable && b->isActiveAndEnabled();
+  if (auto* s = o.getComponent<hf::Slider>()) return s->interactable && s->isActiveAndEnabled();
+  return false;
+}
+
+}  // namespace
+
+const MenuFocus::Layer* MenuFocus::layerInView() const {
+  hf::Ui& ui = hf::Ui::of(world());
+  const hf::Vec2 centre = ui.screenSize() * 0.5f;
+  for (const Layer& layer : Layers) {
+    hf::GameObject* panel = layer.panel.get();
+    if (!panel || !panel->activeInHierarchy() || !ui.shown(*panel)) continue;
+    // A pop-up counts once it has grown most of the way.
+    if (panel->transform().lossyScale().x < 0.5f) continue;
+    auto rect = ui.screenRect(*panel);
+    if (rect && rect->contains(centre)) return &layer;
+  }
+  return nullptr;
+}
+
+std::vector<hf::GameObject*> MenuFocus::candidates(const Layer& layer) const {
+  std::vector<hf::GameObject*> out;
+  hf::Ui& ui = hf::Ui::of(world());
+  auto consider = [&](hf::GameObject& o) {
+    if (!takesKeys(o) || !ui.shown(o)) return;
+    // Only what a tap in its middle would reach: nothing covers it.
+    auto rect = ui.screenRect(o);
+    if (!rect || ui.pointerTargetAt(rect->center()) != &o) return;
+    out.push_back(&o);
+  };
+  for (auto* b : layer.panel->getComponentsInChildren<hf::Button>()) consider(b->gameObject());
+  for (auto* s : layer.panel->getComponentsInChildren<hf::Slider>()) consider(s->gameObject());
+  return out;
+}
+
+void MenuFocus::move(const std::vector<hf::GameObject*>& all, float dx, float dy) {
+  hf::Ui& ui = hf::Ui::of(world());
+  const hf::Vec2 from = ui.screenRect(*focus_)->center();
+  hf::GameObject* best = nullptr;
+  float bestScore = std::numeric_limits<float>::max();
+  for (hf::GameObject* o : all) {
+    if (o == focus_.get()) continue;
+    const hf::Vec2 d = ui.screenRect(*o)->center() - from;
+    const float ahead = d.x * dx + d.y * dy;
+    if (ahead < 1) continue;
+    const float across = std::abs(d.x * dy - d.y * dx);
+    const float score = ahead + across * kAcrossWeight;
+    if (score < bestScore) {
+      bestScore = score;
+      best = o;
+    }
+  }
+  if (best) focus_ = best;
+}
+
+void MenuFocus::onUpdate() {
+  hf::Input& in = hf::Input::of(world());
+  if (!in.heldPointers().empty()) keyboardInUse_ = false;
+
+  const Layer* layer = layerInView();
+  if (layer != focusLayer_) {
+    focus_.reset();
+    focusLayer_ = layer;
+  }
+  if (!layer) return;
+
+  if (in.keyPressed("escape")) {
+    hf::Button* back = layer->back.get();
+    if (back && takesKeys(back->gameObject()) && hf::Ui::of(world()).shown(back->gameObject())) back->onClick.invoke();
+    return;
+  }
+  const bool up = in.keyPressed("up"), down = in.keyPressed("down");
+  const bool left = in.keyPressed("left"), right = in.keyPressed("right");
+  const bool enter = in.keyPressed("return");
+  if (!(up || down || left || right || enter)) return;
+  keyboardInUse_ = true;
+
+  const auto all = candidates(*layer);
+  if (all.empty()) return;
+  hf::GameObject* current = focus_.get();
+  if (!current || std::find(all.begin(), all.end(), current) == all.end()) {
+    // The first key shows where the focus is; it presses nothing yet.
+    hf::GameObject* first = layer->first.get();
+    if (!first || std::find(all.begin(), all.end(), first) == all.end()) {
+      hf::Ui& ui = hf::Ui::of(world());
+      first = *std::min_element(all.begin(), all.end(), [&](hf::GameObject* a, hf::GameObject* b) {
+        const hf::Rect ra = *ui.screenRect(*a), rb = *ui.screenRect(*b);
+        return std::tie(ra.y, ra.x) < std::tie(rb.y, rb.x);
+      });
+    }
+    focus_ = first;
+    return;
+  }
+  if (enter) {
+    if (auto* b = current->getComponent<hf::Button>()) b->onClick.invoke();
+    return;
+  }
+  if (auto* s = current->getComponent<hf::Slider>(); s && (left || right)) {
+    s->setValue(s->value() + (right ? 1.0f : -1.0f) * sliderStep * (s->maxValue() - s->minValue()));
+    return;
+  }
+  move(all, right ? 1.0f : left ? -1.0f : 0.0f, down ? 1.0f : up ? -1.0f : 0.0f);
+}
+
+void MenuFocus::onLateUpdate() {
+  hf::GameObject* frame = FocusFrame.get();
+  if (!frame) return;
+  hf::GameObject* target = focus_.get();
+  hf::Ui& ui = hf::Ui::of(world());
+  const bool visible = keyboardInUse_ && target && target->activeInHierarchy() && ui.shown(*target);
+  if (frame->activeSelf() != visible) frame->setActive(visible);
+  if (!visible) return;
+  auto* rt = frame->getComponent<hf::RectTransform>();
+  hf::Canvas* canvas = frame->getComponentInParent<hf::Canvas>();
+  auto rect = ui.screenRect(*target);
+  if (!rt || !canvas || !rect) return;
+  const float s = canvas->scaleFactor();
+  const float h = ui.screenSize().y;
+  rt->place({0, 0}, {(rect->x - kFramePad) / s, (h - rect->y - rect->h - kFramePad) / s},
+            {(rect->w + 2 * kFramePad) / s, (rect->h + 2 * kFramePad) / s});
+}

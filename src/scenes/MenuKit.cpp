@@ -1,0 +1,177 @@
+#include "scenes/MenuKit.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "scenes/MenuArt.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace scenes::kit {
+namespace {
+
+// Canvas units of a button's darker lower edge.
+constexpr float kEdge = 10;
+
+int px(float units) { return std::max(1, static_cast<int>(std::lround(units))); }
+
+hf::Vec4 darker(hf::Vec4 c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
+}  // namespace
+
+hf::GameObject* fill(hf::World& w, const std::string& name, hf::GameObject* parent) {
+  hf::GameObject* o = w.createObject(name, parent);
+  o->addComponent<hf::RectTransform>()->stretch();
+  return o;
+}
+
+hf::GameObject* at(hf::World& w, const std::string& name, hf::GameObject* parent, hf::Vec2 anchor, hf::Vec2 position,
+                   hf::Vec2 size) {
+  hf::GameObject* o = w.createObject(name, parent);
+  auto* rt = o->addComponent<hf::RectTransform>();
+  rt->anchorMin = rt->anchorMax = anchor;
+  rt->pivot = {0.5f, 0.5f};
+  rt->sizeDelta = size;
+  rt->setAnchoredPosition(position);
+  return o;
+}
+
+hf::Image* box(hf::GameObject* o, hf::Vec4 colour, int radius) {
+  const hf::Vec2 size = o->getComponent<hf::RectTransform>()->sizeDelta;
+  auto* img = o->addComponent<hf::Image>();
+  img->color = colour;
+  // Stretched widgets have no size of their own: a plain colour.
+  if (size.x > 0 && size.y > 0) img->sprite = hf::Sprite::of(art::roundedBox(px(size.x), px(size.y), radius));
+  return img;
+}
+
+hf::GameObject* card(hf::World& w, const std::string& name, hf::GameObject* parent, hf::Vec2 anchor,
+                     hf::Vec2 position, hf::Vec2 size, hf::Vec4 colour) {
+  hf::GameObject* o = at(w, name, parent, anchor, position, size);
+  box(o, colour, 36);
+  hf::GameObject* rim = fill(w, "Rim", o);
+  auto* img = rim->addComponent<hf::Image>();
+  img->sprite = hf::Sprite::of(art::roundedFrame(px(size.x), px(size.y), 36, 3));
+  img->color = colour::kCardLine;
+  img->raycastTarget = false;
+  return o;
+}
+
+hf::Text* text(hf::World& w, const std::string& name, hf::GameObject* parent, const std::string& s, float size,
+               hf::Vec4 colour, hf::Vec2 anchor, hf::Vec2 position, hf::Vec2 box, hf::TextAlign align) {
+  hf::GameObject* o = at(w, name, parent, anchor, position, box);
+  auto* t = o->addComponent<hf::Text>();
+  t->text = s;
+  t->fontSize = size;
+  t->color = colour;
+  t->alignment = align;
+  return t;
+}
+
+hf::Vec4 faceColour(Style s) {
+  switch (s) {
+    case Style::Main: return colour::kYellow;
+    case Style::Secondary: return colour::kGreen;
+    case Style::Buy: return colour::kOrange;
+    case Style::Leave: return colour::kRed;
+    case Style::Plain: return colour::kSlate;
+  }
+  return colour::kSlate;
+}
+
+hf::Button* button(hf::World& w, const std::string& name, hf::GameObject* parent, hf::Vec2 anchor,
+                   hf::Vec2 position, hf::Vec2 size, const std::string& label, Style style, float fontSize) {
+  const hf::Vec4 face = faceColour(style);
+  const int radius = static_cast<int>(std::min(std::min(size.x, size.y) * 0.28f, 44.0f));
+  hf::GameObject* o = at(w, name, parent, anchor, position, size);
+  box(o, darker(face, 0.62f), radius);
+
+  hf::GameObject* faceObject = w.createObject("Face", o);
+  auto* rt = faceObject->addComponent<hf::RectTransform>();
+  rt->stretch({0, kEdge}, {0, 0});
+  auto* faceImage = faceObject->addComponent<hf::Image>();
+  faceImage->color = face;
+  faceImage->raycastTarget = false;
+  faceImage->sprite = hf::Sprite::of(art::roundedBox(px(size.x), px(size.y - kEdge), radius));
+
+  auto* b = o->addComponent<hf::Button>();
+  b->targetGraphic = faceImage;
+  b->pressedTint = {0.82f, 0.82f, 0.82f, 1};
+  b->disabledTint = {0.55f, 0.57f, 0.55f, 1};
+  if (!label.empty()) {
+    const hf::Vec4 ink = style == Style::Main ? colour::kInk : colour::kPaper;
+    text(w, "Label", faceObject, label, fontSize, ink, {0.5f, 0.5f}, {0, 0}, {size.x - 24, size.y - kEdge});
+  }
+  return b;
+}
+
+hf::GameObject* faceOf(hf::Button& b) { return b.gameObject().findChild("Face"); }
+
+hf::Image* icon(hf::World& w, const std::string& name, hf::GameObject* parent, const hf::PictureRef& picture,
+                hf::Vec2 anchor, hf::Vec2 position, hf::Vec2 size, hf::Vec4 colour) {
+  auto* img = at(w, name, parent, anchor, position, size)->addComponent<hf::Image>();
+  img->sprite = hf::Sprite::of(picture);
+  img->color = colour;
+  img->raycastTarget = false;
+  return img;
+}
+
+hf::Image* bar(hf::World& w, const std::string& name, hf::GameObject* parent, hf::Vec2 anchor, hf::Vec2 position,
+               hf::Vec2 size, hf::Vec4 fillColour) {
+  hf::GameObject* track = at(w, name, parent, anchor, position, size);
+  box(track, colour::kTrack, static_cast<int>(size.y * 0.5f))->raycastTarget = false;
+  hf::GameObject* f = fill(w, "Fill", track);
+  auto* img = f->addComponent<hf::Image>();
+  img->color = fillColour;
+  img->raycastTarget = false;
+  img->sprite = hf::Sprite::of(art::roundedBox(px(size.x), px(size.y), static_cast<int>(size.y * 0.5f)));
+  return img;
+}
+
+}  // namespace scenes::kit
+
+namespace scenes::kit {
+
+hf::GameObject* focusFrame(hf::World& w) {
+  hf::GameObject* overlay = w.createObject("FocusCanvas");
+  overlay->addComponent<hf::RectTransform>();
+  overlay->addComponent<hf::Canvas>()->sortOrder = 70;
+  hf::GameObject* frame = w.createObject("FocusFrame", overlay);
+  frame->addComponent<hf::RectTransform>();
+  auto* ring = frame->addComponent<hf::Image>();
+  ring->sprite = hf::Sprite::of(art::roundedFrame(300, 130, 44, 8));
+  ring->color = colour::kPaper;
+  ring->raycastTarget = false;
+  frame->setActive(false);
+  return frame;
+}
+
+hf::Slider* slider(hf::World& w, const std::string& name, hf::GameObject* parent, hf::Vec2 anchor, hf::Vec2 position,
+                   hf::Vec2 size, float min, float max, float value) {
+  hf::GameObject* o = at(w, name, parent, anchor, position, size);
+  box(o, colour::kTrack, static_cast<int>(size.y * 0.5f));
+  hf::GameObject* f = w.createObject("Fill", o);
+  auto* fillRect = f->addComponent<hf::RectTransform>();
+  fillRect->sizeDelta = {-12, -16};
+  auto* fillImage = f->addComponent<hf::Image>();
+  fillImage->color = colour::kYellow;
+  fillImage->raycastTarget = false;
+  hf::GameObject* h = w.createObject("Handle", o);
+  auto* handleRect = h->addComponent<hf::RectTransform>();
+  const float d = size.y + 24;
+  handleRect->sizeDelta = {d, 24};
+  auto* handleImage = h->addComponent<hf::Image>();
+  handleImage->sprite = hf::Sprite::of(art::disc(static_cast<int>(d)));
+  handleImage->color = colour::kPaper;
+  handleImage->raycastTarget = false;
+  auto* s = o->addComponent<hf::Slider>();
+  s->fillRect = fillRect;
+  s->handleRect = handleRect;
+  s->setRange(min, max);
+  s->setValue(value);
+  return s;
+}
+
+}  // namespace scenes::kit
