@@ -10,14 +10,12 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/tween/Tween.h"
 #include "frontend/ClickSound.h"
-#include "frontend/NextLevelReturn.h"
+#include "level/PlayUI.h"
 #include "state/GameManager.h"
 #include "state/GameUtils.h"
 
 #include <cmath>
 #include <fmt/format.h>
-
-bool frontend::NextLevelReturn::IsNextLevelButtonClick = false;
 
 hf::Ref<MainMenu> MainMenu::instance_;
 
@@ -51,7 +49,7 @@ void MainMenu::onCreate() {
   world().time().timeScale = 1;
   instance_ = this;
   AdsMenu::Publish(*this, *this);
-  if (frontend::nextLevelButtonClicked()) startRoutine("ShowAd");
+  if (PlayUI::IsNextLevelButtonClick) startRoutine("ShowAd");
   if (auto* sound = SoundManager::instance()) {
     sound->ResumeSound();
     sound->StopReverseBeep();
@@ -237,7 +235,7 @@ hf::Routine MainMenu::ShowAd() {
   co_await hf::WaitForSecondsRealtime(2);
   AdjustPanel(TruckSelectionPanel.get(), LoadingPanel.get());
   AdjustPanel(TruckSelectionPanel.get(), MainMenuPanel.get());
-  frontend::nextLevelButtonClicked() = false;
+  PlayUI::IsNextLevelButtonClick = false;
   if (auto* sound = SoundManager::instance())
     if (auto* music = sound->backgroundLoop.get()) music->setVolume(kMusicAfterLevel);
 }
