@@ -1,6 +1,8 @@
 // The follow camera: behind and above its target, easing there, with distance and height the game
 // may change, and far clip and field of view on the camera it sits with.
 #include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/vehicle/FollowCamera.h"
 #include "support/TestWorld.h"
@@ -55,6 +57,33 @@ TEST_F(FollowCameraTest, EasesAfterAMovingTargetAndItsNewDistanceAndHeight) {
   const Vec3 p = camPos();
   advance(1.0);
   EXPECT_EQ(camPos(), p);
+}
+
+TEST_F(FollowCameraTest, AWallBehindTheTargetBringsItInFrontAtOnceAndItEasesBackOut) {
+  frames(1);
+  // A wall 5 m behind the target (which faces +X), higher than any place it would look over.
+  GameObject* wall = w().createObject("Wall");
+  wall->transform().localPosition = {-5, 5, 0};
+  wall->addComponent<BoxCollider>()->setSize({0.5f, 10, 20});
+  PhysicsWorld::of(w());
+  auto behindWall = [&] { return camPos().x < -5 + 0.25f; };
+  frames(1);
+  EXPECT_FALSE(behindWall());
+  EXPECT_GT(camPos().x, -4.75f - 0.1f);
+  // Never inside or behind it while it stands, and it eases only as far as the wall allows.
+  for (int i = 0; i < 120; ++i) {
+    frames(1);
+    ASSERT_FALSE(behindWall()) << i;
+    ASSERT_TRUE(follow->clearView(camPos())) << i;
+  }
+  EXPECT_LT(glm::distance(camPos(), follow->desiredPosition()), 10.0f);
+  // The wall goes: it eases back out, not in one jump.
+  w().destroy(wall);
+  frames(2);
+  const float first = camPos().x;
+  EXPECT_GT(first, -6.0f);
+  advance(4.0);
+  EXPECT_NEAR(glm::distance(camPos(), Vec3(-8, 3, 0)), 0.0f, 0.05f);
 }
 
 TEST_F(FollowCameraTest, FarClipAndFieldOfViewAreTheCamerasOwn) {

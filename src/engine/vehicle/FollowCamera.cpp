@@ -1,12 +1,43 @@
 #include "engine/vehicle/FollowCamera.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Screen.h"
 #include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/ConfigurableJoint.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace hf {
+namespace {
+
+Vec3 flat(Vec3 v) {
+  v.y = 0;
+  return glm::dot(v, v) < 1e-8f ? Vec3(0) : glm::normalize(v);
+}
+
+// The bounds of the solid colliders of `o` and below it.
+std::optional<Bounds> solidBounds(GameObject& o) {
+  std::optional<Bounds> b;
+  for (Collider* c : o.getComponentsInChildren<Collider>()) {
+    if (c->isTrigger() || !c->isActiveAndEnabled()) continue;
+    const Bounds cb = c->bounds();
+    if (!b) {
+      b = cb;
+    } else {
+      b->include(cb.min);
+      b->include(cb.max);
+    }
+  }
+  return b;
+}
+
+}  // namespace
 
 float FollowCamera::farClip() const {
   if (auto* c = gameObject().getComponent<Camera>()) return c->farClipPlane;
@@ -30,21 +61,176 @@ void FollowCamera::setFieldOfView(float degrees) {
   if (auto* c = gameObject().getComponent<Camera>()) c->fieldOfView = degrees;
 }
 
-Vec3 FollowCamera::desiredPosition() const {
+RigidBody* FollowCamera::targetBody() const {
+  GameObject* t = target.get();
+  return t ? t->getComponent<RigidBody>() : nullptr;
+}
+
+std::optional<Bounds> FollowCamera::towedLoadBounds() const {
+  GameObject* t = target.get();
+  RigidBody* body = targetBody();
+  if (!t || !body) return std::nullopt;
+  // A hitched load hangs below the target in the hierarchy, jointed to the target's body.
+  for (ConfigurableJoint* j : t->getComponentsInChildren<ConfigurableJoint>())
+    if (j->connectedBody() == body && j->isConnected() && &j->gameObject() != t) return solidBounds(j->gameObject());
+  return std::nullopt;
+}
+
+Vec3 FollowCamera::aimPoint() const {
+  GameObject* t = target.get();
+  return t ? t->transform().position() + Vec3(0, lookHeight, 0) : transform().position();
+}
+
+Vec3 FollowCamera::heading(const std::optional<Bounds>& load) const {
+  const Transform& t = target->transform();
+  Vec3 h = flat(t.forward());
+  if (h == Vec3(0)) h = kForward;
+  if (load) {
+    // Behind the load, along the line from it to the target, as much as rigSwing asks.
+    const Vec3 line = flat(t.position() - load->center());
+    if (line != Vec3(0)) h = flat(h + line * std::max(0.0f, rigSwing));
+    if (h == Vec3(0)) h = flat(t.forward());
+  }
+  return h == Vec3(0) ? kForward : h;
+}
+
+Vec3 FollowCamera::lookTarget(const std::optional<Bounds>& load) const {
+  const Vec3 aim = aimPoint();
+  if (!load) return aim;
+  // A third of the way back to the load, so the rig sits in the middle of the picture.
+  return lerp(aim, Vec3(load->center().x, aim.y, load->center().z), 0.33f);
+}
+
+bool FollowCamera::frames(const Vec3& place, const Vec3& aim, const Bounds& rig) const {
+  const Vec3 f = aim - place;
+  if (glm::dot(f, f) < 1e-6f) return false;
+  const Vec3 fwd = glm::normalize(f);
+  const Vec3 right = flat(glm::cross(kUp, fwd));
+  if (right == Vec3(0)) return false;
+  const Vec3 up = glm::cross(fwd, right);
+  const Screen& s = screen(world());
+  const float aspect = s.height > 0 ? float(s.width) / float(s.height) : 16.0f / 9.0f;
+  // A margin of a tenth of the picture all round.
+  const float tanV = std::tan(glm::radians(fieldOfView()) * 0.5f) * 0.85f;
+  const float tanH = tanV * aspect;
+  for (int i = 0; i < 8; ++i) {
+    const Vec3 p((i & 1) ? rig.max.x : rig.min.x, (i & 2) ? rig.max.y : rig.min.y, (i & 4) ? rig.max.z : rig.min.z);
+    const Vec3 q = p - place;
+    const float z = glm::dot(q, fwd);
+    if (z < 0.5f) return false;
+    if (std::fabs(glm::dot(q, right)) > tanH * z || std::fabs(glm::dot(q, up)) > tanV * z) return false;
+  }
+  return true;
+}
+
+bool FollowCamera::clearView(const Vec3& position, float* hitDistance) const {
+  PhysicsWorld* physics = world().get<PhysicsWorld>();
+  const Vec3 from = aimPoint();
+  const Vec3 d = position - from;
+  const float len = glm::length(d);
+  if (!physics || !avoidObstacles || len < 1e-3f) return true;
+  RigidBody* own = targetBody();
+  GameObject* t = target.get();
+  for (const RaycastHit& h : physics->raycastAll(from, d / len, len, false)) {
+    // The target's own colliders (static ones on it too) are what the camera looks at.
+    Collider* c = h.collider;
+    if (!c) continue;
+    if (own && c->attachedRigidbody() == own) continue;
+    if (!own && t && (&c->gameObject() == t)) continue;
+    if (hitDistance) *hitDistance = h.distance;
+    return false;
+  }
+  return true;
+}
+
+Vec3 FollowCamera::desiredPosition() const { return desiredPosition(towedLoadBounds()); }
+
+Vec3 FollowCamera::desiredPosition(const std::optional<Bounds>& load) const {
   GameObject* t = target.get();
   if (!t) return transform().position();
-  Vec3 heading = t->transform().forward();
-  heading.y = 0;
-  if (glm::dot(heading, heading) < 1e-6f) heading = kForward;
-  heading = glm::normalize(heading);
-  return t->transform().position() - heading * distance + Vec3(0, height, 0);
+  const Vec3 h = heading(load);
+  const Vec3 pivot = t->transform().position();
+  auto at = [&](float scale) { return pivot - h * (distance * scale) + Vec3(0, height * scale, 0); };
+  if (!load) return at(1);
+  // The rig: the load and the target together.
+  Bounds rig = *load;
+  if (auto own = solidBounds(*t)) {
+    rig.include(own->min);
+    rig.include(own->max);
+  }
+  const Vec3 aim = lookTarget(load);
+  // From the game's distance and height outwards, the nearest place that frames the whole rig,
+  // preferring one that also sees the target (a view over a high load is found by lifting, when
+  // the camera is placed).
+  static constexpr std::array<float, 5> kScales{1.0f, 1.2f, 1.45f, 1.75f, 2.1f};
+  std::optional<Vec3> framed;
+  int tried = 0;
+  for (float scale : kScales) {
+    const Vec3 p = at(scale);
+    if (!frames(p, aim, rig)) continue;
+    if (!avoidObstacles || clearView(p)) return p;
+    if (!framed) framed = p;
+    // A wall behind the rig hides it from farther back too: two tries are enough.
+    if (++tried == 2) break;
+  }
+  return framed ? *framed : at(kScales.back());
+}
+
+void FollowCamera::place(const Vec3& free, float dt, bool cut) {
+  free_ = free;
+  const float ease = cut ? 1.0f : 1.0f - std::exp(-clearRate * dt);
+  // Over what hides the target (a load stacked high behind it) when a little height clears it:
+  // up at once, down again gently.
+  static constexpr std::array<float, 4> kLifts{0.0f, 1.5f, 3.0f, 5.0f};
+  float needed = -1, groundHit = -1;
+  for (float lift : kLifts) {
+    float hit = -1;
+    if (clearView(free + Vec3(0, lift, 0), &hit)) {
+      needed = lift;
+      break;
+    }
+    if (lift == 0) groundHit = hit;
+  }
+  if (needed >= 0) {
+    lift_ = cut || needed > lift_ ? needed : lift_ + (needed - lift_) * ease;
+    if (lift_ > needed && !clearView(free + Vec3(0, lift_, 0))) lift_ = needed;
+  } else {
+    lift_ += (0.0f - lift_) * ease;
+  }
+  const Vec3 spot = free + Vec3(0, lift_, 0);
+  const Vec3 from = aimPoint();
+  const Vec3 d = spot - from;
+  const float len = glm::length(d);
+  float hit = len;
+  bool clear = len < 1e-3f || (needed >= 0 && lift_ == needed);
+  if (!clear && lift_ == 0 && groundHit >= 0) {
+    hit = groundHit;  // the first ray already found it
+  } else if (!clear) {
+    clear = clearView(spot, &hit);
+  }
+  const float allowed = clear ? len : std::max(0.0f, hit - obstacleMargin);
+  // In front of an obstacle at once (never inside it), out again gently.
+  if (cut || pulledIn_ < 0 || allowed < pulledIn_) {
+    pulledIn_ = allowed;
+  } else {
+    pulledIn_ += (allowed - pulledIn_) * ease;
+  }
+  if (pulledIn_ >= len - 1e-3f) {
+    pulledIn_ = -1;
+    transform().setPosition(spot);
+    return;
+  }
+  transform().setPosition(from + d / len * pulledIn_);
 }
 
 void FollowCamera::snap() {
   GameObject* t = target.get();
   if (!t) return;
-  transform().setPosition(desiredPosition());
-  transform().lookAt(t->transform().position() + Vec3(0, lookHeight, 0));
+  const std::optional<Bounds> load = towedLoadBounds();
+  place(desiredPosition(load), 0, true);
+  started_ = true;
+  const Vec3 aim = lookTarget(load) - transform().position();
+  if (glm::dot(aim, aim) > 1e-6f) transform().setRotation(lookRotation(aim));
 }
 
 void FollowCamera::onStart() { snap(); }
@@ -54,11 +240,14 @@ void FollowCamera::onLateUpdate() {
   if (!t) return;
   const float dt = world().time().deltaTime;
   if (dt <= 0) return;
+  if (!started_) free_ = transform().position();
+  started_ = true;
   // Exponential easing: the same path whatever the frame rate.
   const float follow = 1.0f - std::exp(-followRate * dt);
   const float look = 1.0f - std::exp(-lookRate * dt);
-  transform().setPosition(lerp(transform().position(), desiredPosition(), follow));
-  const Vec3 aim = t->transform().position() + Vec3(0, lookHeight, 0) - transform().position();
+  const std::optional<Bounds> load = towedLoadBounds();
+  place(lerp(free_, desiredPosition(load), follow), dt, false);
+  const Vec3 aim = lookTarget(load) - transform().position();
   if (glm::dot(aim, aim) < 1e-6f) return;
   transform().setRotation(glm::slerp(transform().rotation(), lookRotation(aim), look));
 }
