@@ -11,7 +11,6 @@ void registerScenes() {
   hf::SceneRegistry::add("ModelShowroom", buildModelShowroom);
   hf::SceneRegistry::add("TestTrack", buildTestTrack);
   hf::SceneRegistry::add("TractorIcon", buildTractorIcon);
-  hf::SceneRegistry::add("GamePlay", buildGamePlay);
 }
 
 }  // namespace scenes

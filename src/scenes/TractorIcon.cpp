@@ -14,7 +14,8 @@ namespace {
 
 // The icon is made from two pictures of this scene, one over black and one over white: where they
 // differ is how much of the backdrop shows through (dist/make-icons.sh).
-const hf::Setting<float> kBackdrop{"icon.backdrop", 0.0f, "Grey of the tractor icon's backdrop, 0 black to 1 white"};
+const hf::Setting<float> kBackdrop{"icon.backdrop", 0.0f, "Grey of the tractor icon's backdrop, 0 black to 1 white",
+                                  {0, 1}};
 
 }  // namespace
 

@@ -114,6 +114,33 @@ TEST_F(CommandLineTest, HelpSaysWhatEachOptionAcceptsAndThatAHeadlessRunGoesOnUn
     EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
 }
 
+TEST_F(CommandLineTest, SettingsThatFitNoDeclarationAreOneLineEachAndTheRunGoesOnWithoutThem) {
+  const std::string data = (dir / "data").string();
+  // The shipped settings are all declared and of their type: a plain run says nothing about them.
+  ASSERT_EQ(run({"--headless", "--seconds", "0.5", "--data-dir", data}), 0);
+  EXPECT_EQ(read("stderr.txt").find("etting '"), std::string::npos) << read("stderr.txt");
+
+  ASSERT_EQ(run({"--headless", "--seconds", "0.5", "--data-dir", data, "--set", "ads.fil_rate=0.5", "--set",
+                 "ads.fill_rate=2", "--set", "ads.load_delay=0.25"}),
+            0);
+  const std::string err = read("stderr.txt");
+  EXPECT_NE(err.find("Unknown setting 'ads.fil_rate' (did you mean 'ads.fill_rate'?)\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("Setting 'ads.fill_rate' = '2' is not a number from 0 to 1; keeping 1\n"), std::string::npos) << err;
+  EXPECT_EQ(err.find("ads.load_delay"), std::string::npos) << err;
+
+  // The same for the content's own settings file.
+  fs::create_directories(dir / "content");
+  const std::string file = (dir / "content" / "settings.json").string();
+  std::ofstream(file) << R"({"promo.hots": "https://promo.example", "ads.fill_rate": "lots", "ads.provider": "none"})";
+  ASSERT_EQ(run({"--headless", "--seconds", "0.5", "--data-dir", data, "--content-dir", (dir / "content").string()}), 0);
+  const std::string fromFile = read("stderr.txt");
+  EXPECT_NE(fromFile.find(file + ": Unknown setting 'promo.hots' (did you mean 'promo.host'?)\n"), std::string::npos)
+      << fromFile;
+  EXPECT_NE(fromFile.find(file + ": Setting 'ads.fill_rate' = \"lots\" is not a number from 0 to 1; keeping 1\n"),
+            std::string::npos)
+      << fromFile;
+}
+
 TEST_F(CommandLineTest, WithoutADisplayTheWindowedGameSaysItRendersOffScreen) {
   unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
   EXPECT_EQ(run({"--seconds", "0.5", "--mute", "--data-dir", (dir / "data").string()}), 0) << read("stderr.txt");

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 using namespace hf;
 namespace fs = std::filesystem;
@@ -115,6 +116,82 @@ TEST_F(PrefsTest, DamagedFileIsMovedAsideAndTheGameStartsAfresh) {
   p->setInt("Curreny", 5);
   EXPECT_TRUE(p->save());
   EXPECT_EQ(Prefs::open(dir)->getInt("Curreny"), 5);
+}
+
+namespace {
+std::string contents(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+}  // namespace
+
+TEST_F(PrefsTest, ADamagedStoreGoesAsideWithItsJournalFiles) {
+  const struct {
+    const char* what;
+    void (*damage)(const fs::path& dir);
+  } cases[] = {
+      {"scribbled over, with journal files beside it",
+       [](const fs::path& d) {
+         std::ofstream(d / "prefs.sqlite", std::ios::binary) << "scribbled";
+         std::ofstream(d / "prefs.sqlite-wal", std::ios::binary) << "a journal of another time";
+         std::ofstream(d / "prefs.sqlite-shm", std::ios::binary) << "its index";
+       }},
+      {"a store whose pages were overwritten, left by a killed game with its journal",
+       [](const fs::path& d) {
+         {
+           auto p = Prefs::open(d);
+           for (int i = 0; i < 300; ++i) p->setString("Key" + std::to_string(1000 + i), std::string(100, 'v'));
+           p->save();
+         }
+         const pid_t child = fork();
+         if (child == 0) {
+           auto p = Prefs::open(d);
+           p->setInt("Key1000", 1);
+           p->save();
+           kill(getpid(), SIGKILL);
+         }
+         waitpid(child, nullptr, 0);
+         // The last pages hold rows the journal does not: garbage there is damage only the file shows.
+         const auto size = fs::file_size(d / "prefs.sqlite");
+         std::fstream f(d / "prefs.sqlite", std::ios::binary | std::ios::in | std::ios::out);
+         f.seekp(static_cast<std::streamoff>(size - 8192));
+         const std::string garbage(8192, '\xff');
+         f.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    c.damage(dir);
+    ASSERT_TRUE(fs::exists(dir / "prefs.sqlite-wal"));
+    ASSERT_TRUE(fs::exists(dir / "prefs.sqlite-shm"));
+    std::map<std::string, std::string> before;
+    for (const char* name : {"prefs.sqlite", "prefs.sqlite-wal"}) before[name] = contents(dir / name);
+    Log::clearCaptured();
+    {
+      auto p = Prefs::open(dir);
+      EXPECT_TRUE(p->persistent());
+      EXPECT_FALSE(p->hasKey("Key1000"));
+      EXPECT_EQ(Log::count("was damaged"), 1);
+      p->setInt("Curreny", 5);
+      EXPECT_TRUE(p->save());
+    }
+    fs::path kept;
+    for (auto& e : fs::directory_iterator(dir)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("prefs.sqlite.damaged-", 0) == 0 && name.find("-wal") == std::string::npos &&
+          name.find("-shm") == std::string::npos)
+        kept = e.path();
+    }
+    ASSERT_FALSE(kept.empty());
+    // (Compared as booleans: the files are binary.)
+    EXPECT_TRUE(contents(kept) == before["prefs.sqlite"]);
+    EXPECT_TRUE(contents(kept.string() + "-wal") == before["prefs.sqlite-wal"]) << "the journal went with it, unchanged";
+    // The -shm is only an index of the journal (a reader may mark its place in it); it goes along too.
+    EXPECT_TRUE(fs::exists(kept.string() + "-shm"));
+    EXPECT_EQ(Prefs::open(dir)->getInt("Curreny"), 5) << "the fresh store is whole";
+  }
 }
 
 TEST_F(PrefsTest, AStoreDamagedAgainKeepsTheOneMovedAsideBefore) {

@@ -11,8 +11,8 @@
 
 namespace hf::ads {
 namespace {
-const Setting<double> kLoadDelay{"ads.load_delay", 0.5, "Real seconds before a house advert load is answered"};
-const Setting<double> kFillRate{"ads.fill_rate", 1.0, "Share of house advert loads that fill (0..1)"};
+const Setting<double> kLoadDelay{"ads.load_delay", 0.5, "Real seconds before a house advert load is answered", {0}};
+const Setting<double> kFillRate{"ads.fill_rate", 1.0, "Share of house advert loads that fill (0..1)", {0, 1}};
 
 double loadDelay() {
   const double d = kLoadDelay.get();

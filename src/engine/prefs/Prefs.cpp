@@ -6,7 +6,9 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <algorithm>
 #include <ctime>
+#include <fstream>
 #include <limits>
 #include <system_error>
 
@@ -40,7 +42,11 @@ bool moveAside(const std::filesystem::path& file) {
   std::filesystem::path target = file;
   target += ".damaged-" + stamp;
   // A store damaged again within the same second must not replace the one kept before.
-  for (int n = 2; std::filesystem::exists(target, ec) || std::filesystem::exists(target.string() + "-wal", ec); ++n) {
+  auto taken = [&](const std::filesystem::path& t) {
+    return std::filesystem::exists(t, ec) || std::filesystem::exists(t.string() + "-wal", ec) ||
+           std::filesystem::exists(t.string() + "-shm", ec);
+  };
+  for (int n = 2; taken(target); ++n) {
     target = file;
     target += ".damaged-" + stamp + "-" + std::to_string(n);
   }
@@ -50,14 +56,16 @@ bool moveAside(const std::filesystem::path& file) {
         file.string(), ec.message());
     return false;
   }
+  // The journal files go with it under the same name: left beside the fresh store, a stale one
+  // would be taken for the new store's own.
   for (const char* suffix : {"-wal", "-shm"}) {
     std::filesystem::path side = file;
     side += suffix;
-    if (std::filesystem::exists(side, ec)) {
-      std::filesystem::path sideTarget = target;
-      sideTarget += suffix;
-      std::filesystem::rename(side, sideTarget, ec);
-    }
+    if (!std::filesystem::exists(side, ec)) continue;
+    std::filesystem::path sideTarget = target;
+    sideTarget += suffix;
+    std::filesystem::rename(side, sideTarget, ec);
+    if (ec) std::filesystem::remove(side, ec);
   }
   log("Preference store {} was damaged; kept it as {} and started afresh", file.string(), target.string());
   return true;
@@ -75,6 +83,40 @@ std::string fileUri(const std::filesystem::path& file, const char* query) {
   return uri + "?" + query;
 }
 
+// True when `file` is certainly not a healthy store: not an SQLite file at all, or one that SQLite
+// finds corrupt. Only reads: the journal files beside it are left as they are, so that a damaged
+// store is put aside together with them (a connection that may write would fold or drop them).
+bool damagedOnDisk(const std::filesystem::path& file) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (ec || size == 0) return false;  // missing, or empty: a fresh store
+  static constexpr char kMagic[] = "SQLite format 3";  // with its '\0', the first 16 bytes
+  char head[sizeof kMagic] = {};
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;  // not for us to judge: the usual opening says what is wrong
+  // Shorter than the header, or another header: not a store (SQLite would take a short file for
+  // an empty store and write over it).
+  if (!in.read(head, sizeof head) || !std::equal(head, head + sizeof head, kMagic)) return true;
+
+  sqlite3* db = nullptr;
+  const std::string uri = fileUri(file, "mode=ro");
+  bool damaged = false;
+  if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* check = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check;", -1, &check, nullptr);
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_step(check);
+      if (rc == SQLITE_ROW)
+        damaged = std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) != "ok";
+    }
+    sqlite3_finalize(check);
+    const int code = sqlite3_errcode(db) & 0xff;
+    damaged = damaged || code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+  }
+  sqlite3_close(db);
+  return damaged;
+}
+
 }  // namespace
 
 Prefs::Prefs() = default;
@@ -89,6 +131,8 @@ std::unique_ptr<Prefs> Prefs::open(const std::filesystem::path& dataDir) {
     log("Cannot use data folder {} ({}); preferences are kept in memory only", dataDir.string(), ec.message());
     return p;
   }
+  // A damaged store goes aside with its journal files before a connection that writes opens it.
+  if (damagedOnDisk(file) && !moveAside(file)) return p;
   if (p->openFile(file) && p->loadAll()) return p;
   p->db_.reset();
   p->values_.clear();
