@@ -13,7 +13,9 @@
 #include "engine/core/World.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/prefs/Prefs.h"
+#include "scenes/LevelFile.h"
 #include "scenes/Scenes.h"
+#include "state/GameManager.h"
 
 #include <atomic>
 #include <chrono>
@@ -50,6 +52,37 @@ void reportFrameStats(const AppOptions& options, const hf::FrameStats& stats) {
 
 }  // namespace
 
+bool bootIntoLevel(hf::World& world, const std::string& mode, int number) {
+  const auto m = levels::modeFromName(mode);
+  if (!m || number < 1 || number > 15) {
+    hf::log("--level '{} {}': expected a mode (hill, offroad, city, bumpy) and a level number 1..15", mode, number);
+    return false;
+  }
+  // The boot scene's managers start as at any start (the game state reads the store), without the
+  // loading screen.
+  world.build([&] { scenes::addBootManagers(world); });
+  world.runFrames(1);
+  GameManager* game = GameManager::Instance();
+  if (!game) return false;
+  // What the menu would set: the mode's flag, its selected level, the remembered tractor.
+  game->IsHillMode = *m == levels::Mode::Hill;
+  game->IsOffroadMode = *m == levels::Mode::Offroad;
+  game->IsCityMode = *m == levels::Mode::City;
+  game->IsBumpyMode = *m == levels::Mode::Bumpy;
+  LevelList& list = *m == levels::Mode::Hill      ? game->HillLevelsDataList
+                    : *m == levels::Mode::Offroad ? game->OffroadLevelsDataList
+                    : *m == levels::Mode::City    ? game->CityLevelsDataList
+                                                  : game->BumpyLevelsDataList;
+  LevelItem* level = static_cast<std::size_t>(number) <= list.size() ? list[static_cast<std::size_t>(number - 1)].get() : nullptr;
+  (*m == levels::Mode::Hill      ? game->SelectedHillLevel
+   : *m == levels::Mode::Offroad ? game->SelectedOffroadLevel
+   : *m == levels::Mode::City    ? game->SelectedCityLevel
+                                 : game->SelectedBumpyLevel) = level;
+  const auto truck = static_cast<std::size_t>(game->SelectedTruckIndex);
+  game->SelectedTractor = truck < game->TrucksDataList.size() ? game->TrucksDataList[truck].get() : nullptr;
+  return world.loadSceneNow("GamePlay");
+}
+
 std::string defaultDataDir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/haulfield";
   if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/haulfield";
@@ -59,6 +92,7 @@ std::string defaultDataDir() {
 void installServices(hf::World& world, const AppOptions& options) {
   const std::string dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
   world.provide<hf::Prefs>(hf::Prefs::open(dataDir));
+  world.emplace<scenes::ContentFolder>(scenes::ContentFolder{options.contentDir.empty() ? defaultContentDir() : options.contentDir});
   // A player's run opens links in the desktop's browser or store; a headless run only records them.
   if (!options.headless) world.provide<hf::UrlOpener>(std::make_unique<hf::SystemUrlOpener>());
 }
@@ -95,13 +129,18 @@ int run(const AppOptions& options) {
   hf::FrameStats frameStats;
   catchStopSignals();
 
-  if (!hf::SceneRegistry::find(options.scene)) {
+  // The level scene needs the game state's selection: on its own it opens hill level 1.
+  if (!options.levelMode.empty() || options.scene == "GamePlay") {
+    const bool direct = !options.levelMode.empty();
+    if (!bootIntoLevel(world, direct ? options.levelMode : "hill", direct ? options.levelNumber : 1)) return 2;
+  } else if (!hf::SceneRegistry::find(options.scene)) {
     hf::log("Scene '{}' is not registered; known scenes:", options.scene);
     for (auto& n : hf::SceneRegistry::names()) hf::log("  {}", n);
     return 2;
+  } else {
+    world.loadSceneNow(options.scene);
   }
   if (!options.recordAudio.empty()) hf::AudioSystem::of(world).startRecording(600);
-  world.loadSceneNow(options.scene);
 
   // The script drives the run and decides its exit code; the tree is printed when the run ends.
   ScriptRunner* runner = script ? &world.provide<ScriptRunner>(std::make_unique<ScriptRunner>(std::move(*script))) : nullptr;

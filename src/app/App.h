@@ -33,6 +33,10 @@ struct AppOptions {
   int fpsCap = 60;                      // frame limiter of a windowed run; 0: none
   std::optional<int> quality;           // draw at this quality level whatever the store holds
   std::string recordAudio;              // write what the run sounded like to this WAV; empty: none
+  // Opens a level directly (designers, tests, the automated driver): mode hill, offroad, city or
+  // bumpy, and the level's number 1..15. Empty: the usual boot.
+  std::string levelMode;
+  int levelNumber = 0;
 };
 
 std::string defaultDataDir();
@@ -40,6 +44,10 @@ std::string defaultContentDir();
 
 // Runs the game; returns the process exit code.
 int run(const AppOptions& options);
+
+// Starts the boot scene's managers, selects level `number` of `mode` as the menu would, and loads
+// "GamePlay" (false and one log line for an unknown mode or number).
+bool bootIntoLevel(hf::World& world, const std::string& mode, int number);
 
 // The platform services every world of the game has (also used by tests that boot real scenes).
 void installServices(hf::World& world, const AppOptions& options);

@@ -89,6 +89,9 @@ int main(int argc, char** argv) {
       ->check(finiteAtLeast(0, true, "a number of frames a second, 0 or more"));
   cli.add_option("--quality", o.quality, "Draw at this quality level (0, 1 or 2) whatever the saved game holds")
       ->check(CLI::Range(0, 2));
+  std::vector<std::string> level;
+  cli.add_option("--level", level, "Open a level directly: MODE N (mode hill, offroad, city or bumpy; N 1..15)")
+      ->expected(2);
   std::vector<std::string> shot;
   cli.add_option("--screenshot-after", shot, "Write a PNG of the window after S seconds")
       ->expected(2)
@@ -118,6 +121,16 @@ int main(int argc, char** argv) {
                         "leave out --headless to take one");
     o.screenshotAfter = *after;
     o.screenshotFile = shot[1];
+  }
+  if (level.size() == 2) {
+    o.levelMode = level[0];
+    try {
+      std::size_t used = 0;
+      o.levelNumber = std::stoi(level[1], &used);
+      if (used != level[1].size()) o.levelNumber = 0;
+    } catch (const std::exception&) {
+      o.levelNumber = 0;
+    }
   }
   return app::run(o);
 }

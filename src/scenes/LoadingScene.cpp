@@ -92,10 +92,14 @@ void buildBootScreen(World& w) {
 
 }  // namespace
 
-void buildLoading(hf::World& world) {
+void addBootManagers(hf::World& world) {
   world.createObject("GameManager")->addComponent<GameManager>();
   addSoundManager(world);
   addAdsManager(world);
+}
+
+void buildLoading(hf::World& world) {
+  addBootManagers(world);
   // The promotion feeds are fetched once per run, from the first pass through the boot scene.
   world.createObject("CPManager")->addComponent<CPManager>();
   buildBootScreen(world);

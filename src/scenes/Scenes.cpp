@@ -11,6 +11,7 @@ void registerScenes() {
   hf::SceneRegistry::add("ModelShowroom", buildModelShowroom);
   hf::SceneRegistry::add("TestTrack", buildTestTrack);
   hf::SceneRegistry::add("TractorIcon", buildTractorIcon);
+  hf::SceneRegistry::add("GamePlay", buildGamePlay);
 }
 
 }  // namespace scenes

@@ -1,5 +1,7 @@
 #include "scenes/TestTrackActors.h"
 
+#include "scenes/ControlsUi.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/effects/ParticleSystem.h"
@@ -31,25 +33,10 @@ constexpr float kBesideTractor = 3.2f;  // metres to the tractor's left
 
 GameObject* panel(World& w, const char* name, GameObject* parent, Vec2 anchor, Vec2 at, Vec2 size, Vec4 colour,
                   const char* label = nullptr) {
-  GameObject* o = w.createObject(name, parent);
-  o->addComponent<RectTransform>()->place(anchor, at, size);
-  o->addComponent<Image>()->color = colour;
-  if (label) {
-    GameObject* t = w.createObject("Label", o);
-    t->addComponent<RectTransform>()->stretch();
-    auto* text = t->addComponent<Text>();
-    text->text = label;
-    text->fontSize = 40;
-  }
-  return o;
+  return uiPanel(w, name, parent, anchor, at, size, colour, label);
 }
 
-GameObject* canvas(World& w, const char* name) {
-  GameObject* c = w.createObject(name);
-  c->addComponent<Canvas>();
-  c->addComponent<RectTransform>();
-  return c;
-}
+GameObject* canvas(World& w, const char* name) { return uiCanvas(w, name); }
 
 // Gets the walker into the tractor and out again: the sandbox's stand-in for the level's own flow.
 struct SeatSwitch : Component {
@@ -89,14 +76,9 @@ void addTestTrackActors(World& w, GameObject& tractor) {
 
   // --- on foot
   GameObject* fp = canvas(w, "FPCanvas");
-  GameObject* look = w.createObject("LookArea", fp);
-  look->addComponent<RectTransform>()->stretch();
-  auto* drag = look->addComponent<DragArea>();
-  GameObject* stick = panel(w, "Joystick", fp, {0, 0}, {260, 260}, {300, 300}, key);
-  auto* joystick = stick->addComponent<TouchJoystick>();
-  GameObject* knob = panel(w, "Knob", stick, {0.5f, 0.5f}, {0, 0}, {120, 120}, {1, 1, 1, 0.7f});
-  knob->getComponent<Image>()->raycastTarget = false;
-  joystick->knob = knob->getComponent<RectTransform>();
+  OnFootWidgets foot = addOnFootWidgets(w, *fp);
+  auto* drag = foot.lookArea;
+  auto* joystick = foot.joystick;
   GameObject* enter = panel(w, "EnterButton", fp, {1, 0}, {-220, 220}, {260, 140}, pressed, "Enter");
   auto* enterClick = enter->addComponent<Button>();
   enter->setActive(false);
@@ -115,35 +97,7 @@ void addTestTrackActors(World& w, GameObject& tractor) {
 
   // --- driving
   GameObject* drive = canvas(w, "DriveCanvas");
-  auto* controls = drive->addComponent<DrivingControls>();
-  GameObject* steer = w.createObject("SteerButtons", drive);
-  steer->addComponent<RectTransform>()->stretch();
-  controls->steerButtons = steer;
-  controls->leftButton = panel(w, "Left", steer, {0, 0}, {150, 170}, {190, 190}, key, "<")->addComponent<PointerEvents>();
-  controls->rightButton = panel(w, "Right", steer, {0, 0}, {370, 170}, {190, 190}, key, ">")->addComponent<PointerEvents>();
-  GameObject* wheel = panel(w, "SteeringWheel", drive, {0, 0}, {300, 300}, {400, 400}, key, "Steer");
-  controls->steeringWheel = wheel->addComponent<SteeringWheel>();
-  GameObject* mark = panel(w, "RimMark", wheel, {0.5f, 0.5f}, {0, 168}, {50, 50}, pressed);
-  mark->getComponent<Image>()->raycastTarget = false;
-  controls->steeringWheel->rimMark = mark->getComponent<RectTransform>();
-  controls->gasButton = panel(w, "Gas", drive, {1, 0}, {-150, 190}, {170, 240}, key, "Gas")->addComponent<PointerEvents>();
-  controls->brakeButton = panel(w, "Brake", drive, {1, 0}, {-350, 160}, {170, 180}, key, "Brake")->addComponent<PointerEvents>();
-
-  GameObject* gear = panel(w, "GearSelector", drive, {1, 0.5f}, {-120, 170}, {90, 380}, key);
-  auto* slider = gear->addComponent<Slider>();
-  slider->direction = Slider::Direction::TopToBottom;
-  GameObject* handle = panel(w, "Handle", gear, {0.5f, 1}, {0, 0}, {110, 60}, {0.95f, 0.95f, 0.95f, 0.85f});
-  handle->getComponent<Image>()->raycastTarget = false;
-  slider->handleRect = handle->getComponent<RectTransform>();
-  auto* selector = gear->addComponent<GearSelector>();
-  selector->slider = slider;
-  selector->driveIndicator = panel(w, "DriveIndicator", drive, {1, 0.5f}, {-230, 320}, {80, 80}, pressed, "D");
-  selector->neutralIndicator = panel(w, "NeutralIndicator", drive, {1, 0.5f}, {-230, 170}, {80, 80}, pressed, "N");
-  selector->reverseIndicator = panel(w, "ReverseIndicator", drive, {1, 0.5f}, {-230, 20}, {80, 80}, pressed, "R");
-  selector->neutralIndicator->setActive(false);
-  selector->reverseIndicator->setActive(false);
-  controls->gearSelector = selector;
-
+  addDrivingWidgets(w, *drive);
   GameObject* style = panel(w, "SteerStyleButton", drive, {0, 1}, {140, -110}, {220, 120}, key, "Wheel");
   auto* styleClick = style->addComponent<Button>();
   Text* styleLabel = style->findChild("Label")->getComponent<Text>();

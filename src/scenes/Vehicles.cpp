@@ -179,43 +179,43 @@ GameObject* buildDrivableTractor(World& w, const TractorDef& d) {
   return root;
 }
 
-GameObject* buildTowedTrailer(World& w, const TrailerDef& d) {
-  const bool ok = finite(d.position) && std::isfinite(d.heading) && d.mass > 0 && std::isfinite(d.mass);
-  if (!ok) {
-    log("Trailer '{}': bad definition, not built", d.name);
-    return nullptr;
-  }
-  VehicleModel model = buildTrailer(w, d.name, d.kind);
+namespace {
+
+// What a towed load is made of besides its model: the body, held until hitched; the solid deck; the
+// drawbar (tag "Trailer") from the deck's front to the eye; the joint at the eye; the free-rolling
+// wheels (off until hitched); the pick marker and the chain.
+struct TowedShape {
+  float mass;              // kg
+  float length, width;     // of the deck, metres
+  float deckBottom, deckHeight;  // metres above the ground, and its height
+  float eyeZ, eyeY;        // the drawbar eye ahead of the pivot, metres
+  float drawbarWidth;      // metres across the collider tagged "Trailer"
+};
+
+GameObject* makeTowable(World& w, const VehicleModel& model, const TowedShape& s) {
   GameObject* root = model.root;
-  root->transform().localPosition = d.position;
-  root->transform().localRotation = angleAxis(d.heading, kUp);
-  const float L = trailerLength(d.kind);
   auto* rb = root->addComponent<RigidBody>();
-  rb->setMass(d.mass);
-  rb->setCenterOfMass({0, kBedY, 0});
+  rb->setMass(s.mass);
+  rb->setCenterOfMass({0, s.deckBottom + 0.1f, 0});
   rb->setAngularDrag(0.5f);
   rb->setInterpolate(true);
   // Held in place until it is hitched.
   rb->setConstraints(RigidBody::FreezeAll);
 
-  // The bed with its load, from the bed's underside up.
-  const float h = 0.2f + loadHeight(d.kind);
   GameObject* deck = w.createObject("DeckCollider", root);
-  deck->transform().localPosition = {0, kBedY - 0.1f + h * 0.5f, 0};
-  solidBox(deck, {kTrailerWidth, h, L});
-  // The drawbar, from the bed's front to the eye, deep enough for tow balls of every height.
-  const float eyeZ = trailerEyeOffset(d.kind);
+  deck->transform().localPosition = {0, s.deckBottom + s.deckHeight * 0.5f, 0};
+  solidBox(deck, {s.width, s.deckHeight, s.length});
   GameObject* hitch = w.createObject("Hitch", root);
   hitch->setTag("Trailer");
-  hitch->transform().localPosition = {0, 0.65f, (L * 0.5f + eyeZ) * 0.5f};
-  solidBox(hitch, {0.6f, 0.4f, eyeZ - L * 0.5f});
-  const Vec3 eye{0, 0.6f, eyeZ};
+  hitch->transform().localPosition = {0, s.eyeY + 0.05f, (s.length * 0.5f + s.eyeZ) * 0.5f};
+  solidBox(hitch, {s.drawbarWidth, 0.4f, s.eyeZ - s.length * 0.5f});
+  const Vec3 eye{0, s.eyeY, s.eyeZ};
 
   auto* joint = root->addComponent<ConfigurableJoint>();
   joint->setAnchor(eye);
   joint->setLinearMotion(ConfigurableJoint::Motion::Locked, ConfigurableJoint::Motion::Locked,
                          ConfigurableJoint::Motion::Locked);
-  // A towing eye: the trailer pitches over bumps and crests, rolls a little, and swings wide in turns.
+  // A towing eye: the load pitches over bumps and crests, rolls a little, and swings wide in turns.
   joint->setAngularMotion(ConfigurableJoint::Motion::Limited, ConfigurableJoint::Motion::Limited,
                           ConfigurableJoint::Motion::Limited);
   joint->setAngularXLimits(-30, 30);
@@ -225,6 +225,7 @@ GameObject* buildTowedTrailer(World& w, const TrailerDef& d) {
   GameObject* markers = w.createObject("WheelColliders", root);
   auto* tw = root->addComponent<TrailerWheels>();
   for (std::size_t i = 0; i < model.wheels.size(); ++i) {
+    if (!model.wheels[i]) continue;
     GameObject* m = w.createObject(model.wheels[i]->name(), markers);
     m->transform().localPosition = model.wheels[i]->transform().localPosition;
     tw->addWheel({m, model.wheelRadius[i], model.wheels[i]});
@@ -241,6 +242,49 @@ GameObject* buildTowedTrailer(World& w, const TrailerDef& d) {
   chain->addComponent<MeshRenderer>(Mesh::box({0.05f, 0.05f, 0.4f}), paint("Chain", {0.35f, 0.35f, 0.38f, 1}));
   chain->setActive(false);
   return root;
+}
+
+bool validPlacement(const std::string& name, const Vec3& position, float heading, float mass, const char* what) {
+  if (finite(position) && std::isfinite(heading) && mass > 0 && std::isfinite(mass)) return true;
+  log("{} '{}': bad definition, not built", what, name);
+  return false;
+}
+
+void place(GameObject* root, const Vec3& position, float heading) {
+  root->transform().localPosition = position;
+  root->transform().localRotation = angleAxis(heading, kUp);
+}
+
+// A car or bus is towed by its front with an A-frame: the eye ahead of the front bumper.
+constexpr float kTowFrameReach = 1.3f;  // metres from the bumper to the eye
+Vec3 roadVehicleSize(RoadVehicleKind k) { return k == RoadVehicleKind::Bus ? Vec3(2.5f, 3.1f, 10.5f) : Vec3(1.8f, 1.45f, 4.2f); }
+
+}  // namespace
+
+GameObject* buildTowedTrailer(World& w, const TrailerDef& d) {
+  if (!validPlacement(d.name, d.position, d.heading, d.mass, "Trailer")) return nullptr;
+  VehicleModel model = buildTrailer(w, d.name, d.kind);
+  place(model.root, d.position, d.heading);
+  const float L = trailerLength(d.kind);
+  return makeTowable(w, model,
+                     {d.mass, L, kTrailerWidth, kBedY - 0.1f, 0.2f + loadHeight(d.kind), trailerEyeOffset(d.kind), 0.6f,
+                      d.drawbarWidth});
+}
+
+float towedCarEyeOffset(RoadVehicleKind kind) { return roadVehicleSize(kind).z * 0.5f + kTowFrameReach; }
+
+GameObject* buildTowedCar(World& w, const TowedCarDef& d) {
+  if (!validPlacement(d.name, d.position, d.heading, d.mass, "Car")) return nullptr;
+  VehicleModel model = d.kind == RoadVehicleKind::Bus ? buildBus(w, d.name) : buildCar(w, d.name, d.colour);
+  place(model.root, d.position, d.heading);
+  const Vec3 size = roadVehicleSize(d.kind);
+  const float wheel = model.wheelRadius[0];
+  GameObject* frame = w.createObject("TowFrame", model.root);
+  frame->transform().localPosition = {0, 0.6f, size.z * 0.5f + kTowFrameReach * 0.5f};
+  frame->addComponent<MeshRenderer>(Mesh::box({0.5f, 0.08f, kTowFrameReach}), paint("TowFrame", {0.85f, 0.2f, 0.1f, 1}));
+  return makeTowable(w, model,
+                     {d.mass, size.z, size.x, wheel * 0.6f, size.y - wheel * 0.6f, towedCarEyeOffset(d.kind), 0.6f,
+                      d.drawbarWidth});
 }
 
 void hitchTrailer(GameObject& trailer, GameObject& tractor) {

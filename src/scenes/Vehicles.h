@@ -30,12 +30,27 @@ struct TrailerDef {
   hf::Vec3 position{0, 0, 0};   // pivot on the ground, metres
   float heading = 0;            // degrees; the drawbar points along the heading
   float mass = 900;             // kg
+  float drawbarWidth = 0.6f;    // metres across the drawbar collider tagged "Trailer"
+};
+
+enum class RoadVehicleKind { Car, Bus };
+
+// A car or the bus, towed by its front on an A-frame; the bus of the levels is named "Bus1".
+struct TowedCarDef {
+  std::string name = "Car";
+  RoadVehicleKind kind = RoadVehicleKind::Car;
+  hf::Vec3 position{0, 0, 0};   // pivot on the ground, metres
+  float heading = 0;            // degrees; the front (and its tow frame) points along the heading
+  float mass = 1200;            // kg
+  hf::Vec4 colour{0.2f, 0.35f, 0.8f, 1};
+  float drawbarWidth = 0.6f;    // metres across the tow frame's collider tagged "Trailer"
 };
 
 // Where the tow ball sits behind a tractor's pivot, and the drawbar eye ahead of a trailer's
 // pivot, metres along Z (the hitch zone of a level is placed from these).
 float tractorHitchOffset(int style);
 float trailerEyeOffset(TrailerKind kind);
+float towedCarEyeOffset(RoadVehicleKind kind);
 
 // Tractor: the model's root (tag "Player", RigidBody, the entry trigger box, VehicleController,
 // NavObstacle) with solid "ChassisCollider", "CabCollider" and "DrawbarCollider" (the tow bar, 5 cm
@@ -50,6 +65,8 @@ hf::GameObject* buildDrivableTractor(hf::World& world, const TractorDef& def);
 // "Hitch" (the drawbar, tag "Trailer"), "WheelColliders" (inactive: the wheel markers),
 // "PickPoint" and "TractorChain" (inactive).
 hf::GameObject* buildTowedTrailer(hf::World& world, const TrailerDef& def);
+// The same parts for a car or the bus ("Hitch" is the A-frame at the front).
+hf::GameObject* buildTowedCar(hf::World& world, const TowedCarDef& def);
 
 // Hitches a trailer built above to a tractor as the attach button does: joint to the tractor's
 // body, constraints released, wheels on, made a child of the tractor, the pick marker hidden.

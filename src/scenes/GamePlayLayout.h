@@ -1,0 +1,51 @@
+#pragma once
+// What the "GamePlay" recipe authors besides the level file: camera distances, the hitch's reach,
+// the minimap's corner, the interface's places (canvas units of the 1920x1080 layout) and colours.
+#include "engine/core/Math.h"
+#include "scenes/LevelFile.h"
+#include "scenes/Vehicles.h"
+
+namespace scenes::gameplay::layout {
+
+// --- hitching
+// The hitch zone, metres: its centre is where the tractor's pivot stands with its ball on the eye,
+// moved this much further from the load, so that a tractor still backing in is well inside.
+inline constexpr float kHitchZoneSlack = 0.0f;
+// The probe's ray, metres behind the tow ball.
+inline constexpr float kRayCastDistance = 0.1f;
+// Metres across the collider tagged "Trailer" at the load's drawbar.
+inline constexpr float kDrawbarWidth = 0.6f;
+
+// --- cameras
+inline constexpr float kFollowDistance = 9;   // metres behind the tractor
+inline constexpr float kFollowHeight = 3.5f;  // metres above it
+inline constexpr float kBodyCameraDistance = 14;  // the towing view, tractor and load together
+inline constexpr float kBodyCameraHeight = 5.5f;
+inline constexpr float kTowDistance = 13;
+inline constexpr float kTowHeight = 5;
+// The minimap: top-right corner, square on a 16:9 screen; metres above the tractor.
+inline const hf::Vec4 kMinimapRect{0.795f, 0.62f, 0.19f, 0.34f};
+inline constexpr float kMinimapHeight = 70;
+
+// --- world
+inline constexpr float kRoadSideWidth = 1.2f;  // metres of verge along each side of the road
+
+// The drawbar eye (or tow frame eye) ahead of a load's pivot, metres.
+inline float loadEyeOffsetOf(levels::LoadKind kind) {
+  switch (kind) {
+    case levels::LoadKind::Flatbed: return trailerEyeOffset(TrailerKind::Flatbed);
+    case levels::LoadKind::Hay: return trailerEyeOffset(TrailerKind::HayBales);
+    case levels::LoadKind::Tipper: return trailerEyeOffset(TrailerKind::Tipper);
+    case levels::LoadKind::Tanker: return trailerEyeOffset(TrailerKind::Tanker);
+    case levels::LoadKind::Logs: return trailerEyeOffset(TrailerKind::Logs);
+    case levels::LoadKind::Car: return towedCarEyeOffset(RoadVehicleKind::Car);
+    case levels::LoadKind::Bus: return towedCarEyeOffset(RoadVehicleKind::Bus);
+  }
+  return trailerEyeOffset(TrailerKind::Flatbed);
+}
+
+}  // namespace scenes::gameplay::layout
+
+namespace scenes::gameplay {
+inline float loadEyeOffset(levels::LoadKind kind) { return layout::loadEyeOffsetOf(kind); }
+}  // namespace scenes::gameplay
