@@ -75,11 +75,12 @@ struct InstallTest : hf::test::GameProcessTest {
   }
 };
 
-TEST_F(InstallTest, InstalledGameRunsFromAnyFolderWithItsOwnContentAndWritesItsStore) {
+TEST_F(InstallTest, InstalledGameOpensALevelFromAnyFolderWithItsOwnContentAndWritesItsStore) {
   install();
-  ASSERT_EQ(play({}), 0) << read("stderr.txt");
-  // The settings were read: nothing was said about them.
+  ASSERT_EQ(play({"--level", "hill", "1"}), 0) << read("stderr.txt");
+  // The settings and the level's file were read: nothing was said about them.
   EXPECT_FALSE(contains(read("stderr.txt"), "Settings:")) << read("stderr.txt");
+  EXPECT_FALSE(contains(read("stderr.txt"), "Level file")) << read("stderr.txt");
   const fs::path store = dir / "xdg/haulfield";
   ASSERT_TRUE(fs::exists(store / "prefs.sqlite"));
   hf::World w;
