@@ -52,6 +52,10 @@ struct LevelContent {
   hf::GameObject* parkingPoint = nullptr;
   std::vector<hf::GameObject*> failGrounds;  // where dropped cargo fails the level
   std::vector<hf::GameObject*> cargo;
+  // Patrolling vehicles with the holder of their points, in order.
+  std::vector<std::pair<hf::GameObject*, hf::GameObject*>> traffic;
+  // Objects that keep facing the level's end.
+  std::vector<hf::GameObject*> facingEnd;
 };
 
 struct Tractor {

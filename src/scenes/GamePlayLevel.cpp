@@ -334,6 +334,7 @@ void buildSolids(Build& b, GameObject* level) {
     // The patrol points, in order, as children of the level object.
     GameObject* route = w.createObject(fmt::format("PatrolPoints{}", i + 1), level);
     for (const auto& p : t.points) marker(w, "Point", route, b.at(p[0], p[1]), 0);
+    b.content.traffic.emplace_back(o, route);
   }
 
   auto stoneMat = b.env.rockMat;
@@ -374,6 +375,19 @@ void buildSolids(Build& b, GameObject* level) {
   cloth->transform().localPosition = {0.6f, 4.5f, 0};
   cloth->addComponent<MeshRenderer>(Mesh::box({1.2f, 0.7f, 0.03f}), paint("Flag", {0.95f, 0.8f, 0.1f, 1}));
   b.env.levelEnd = flag;
+
+  // A sign beside the load that points the way to the level's end.
+  const Vec3 f = forwardOf(L.load.heading), right{f.z, 0, -f.x};
+  const Vec3 signAt = b.at(L.load.x, L.load.z) + right * 4.5f;
+  GameObject* post = w.createObject("SignPost", level);
+  post->transform().localPosition = signAt + Vec3(0, 1.1f, 0);
+  post->addComponent<MeshRenderer>(Mesh::cylinder(0.06f, 2.2f, 8), paint("SignPost", {0.5f, 0.4f, 0.3f, 1}));
+  GameObject* board = w.createObject("SignToLevelEnd", level);
+  board->transform().localPosition = signAt + Vec3(0, 2.1f, 0);
+  GameObject* plank = w.createObject("Board", board);
+  plank->transform().localPosition = {0, 0, 0.45f};
+  plank->addComponent<MeshRenderer>(Mesh::box({0.08f, 0.35f, 1.1f}), paint("SignBoard", {0.95f, 0.8f, 0.15f, 1}));
+  b.content.facingEnd.push_back(board);
 }
 
 void buildContent(Build& b, LevelEntry& e) {

@@ -30,8 +30,11 @@
 #include "vehicle/FirstPerson.h"
 #include "vehicle/GamePlay.h"
 #include "vehicle/Horn.h"
+#include "vehicle/LevelHint.h"
 #include "vehicle/LookAt.h"
+#include "vehicle/ObjectShake.h"
 #include "vehicle/Patrol.h"
+#include "vehicle/SpeedGearReadout.h"
 #include "vehicle/TrailerAttach.h"
 #include "vehicle/TrailerAttachPoint.h"
 #include "vehicle/VehicleExhaust.h"
@@ -286,6 +289,15 @@ void wireComponents(Build& b) {
     fail->Temp = playUi;
   }
 
+  auto* readout = b.ui.playPanel->addComponent<SpeedGearReadout>();
+  readout->SpeedText = b.ui.speedText;
+  readout->GearText = b.ui.gearText;
+  auto* hint = b.ui.hintLayer->addComponent<LevelHint>();
+  hint->HintText = b.ui.hintText;
+  hint->IntroPanel = b.ui.introPanel;
+  hint->EnterButton = b.ui.enterButton;
+  hint->DriveCanvas = b.ui.driveCanvas;
+
   auto* onFoot = b.env.firstPersonCharacter->addComponent<FirstPerson>();
   onFoot->DriveCanvas = b.ui.driveCanvas;
   onFoot->FPCanvas = b.ui.fpCanvas;
@@ -306,6 +318,13 @@ void wireComponents(Build& b) {
     b.ui.hornButton->addComponent<Horn>();
   }
   b.env.arrow->addComponent<ArrowFollow>();
+  for (auto [vehicle, points] : b.content.traffic) {
+    auto* patrol = vehicle->addComponent<Patrol>();
+    for (GameObject* p : points->children()) patrol->points.emplace_back(p);
+  }
+  for (GameObject* o : b.content.facingEnd) o->addComponent<LookAt>();
+  // The fail panel's title wobbles.
+  if (GameObject* title = b.ui.levelFailPanel->findChild("Box/Title")) title->addComponent<ObjectShake>();
   // The attention getters: the buttons that move the level on pulse gently.
   for (GameObject* o : {b.ui.exitButton, b.ui.attachButton}) o->addComponent<ActionManager>()->actionType = TweenActionType::SCALE;
 

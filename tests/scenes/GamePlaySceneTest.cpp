@@ -1,0 +1,105 @@
+// The "GamePlay" recipe: what it authors for each mode, and the scene's own button set-up.
+#include "engine/core/World.h"
+#include "engine/ui/Text.h"
+#include "level/LevelManager.h"
+#include "level/PlayUI.h"
+#include "scenes/GamePlayFixture.h"
+
+#include <glm/geometric.hpp>
+
+namespace hf::test {
+namespace {
+
+class GamePlaySceneTest : public GamePlayTest, public ::testing::WithParamInterface<const char*> {};
+
+float apart(const GameObject* a, const GameObject* b) {
+  return glm::length(a->transform().position() - b->transform().position());
+}
+
+TEST_P(GamePlaySceneTest, EveryModeHasItsArraysTheSelectedLevelAndTractor) {
+  const std::string mode = GetParam();
+  open(mode, 1, 1);
+  LevelManager* m = LevelManager::Instance;
+  ASSERT_TRUE(m);
+  for (const auto* list : {&m->HillLevels, &m->OffroadLevels, &m->CityLevels, &m->TractorStartPositionHillLevels,
+                           &m->FPStartPositionHillLevels, &m->TractorParkingPositionHillLevels,
+                           &m->TractorStartPositionOffroadLevels, &m->FPStartPositionOffroadLevels,
+                           &m->TractorParkingPositionOffroadLevels, &m->TractorStartPositionCityLevels,
+                           &m->FPStartPositionCityLevels, &m->TractorParkingPositionCityLevels}) {
+    ASSERT_EQ(list->size(), 15u);
+    for (const auto& entry : *list) EXPECT_TRUE(entry.get());
+  }
+  ASSERT_EQ(m->Tractors.size(), 3u);
+  // The remembered tractor (garage index 1) and no other.
+  EXPECT_FALSE(m->Tractors[0]->activeSelf());
+  EXPECT_TRUE(m->Tractors[1]->activeSelf());
+  EXPECT_FALSE(m->Tractors[2]->activeSelf());
+
+  if (mode == "bumpy") {
+    // Nothing of the other modes is switched on; the bumpy level is the scene's own content.
+    for (const auto* list : {&m->HillLevels, &m->OffroadLevels, &m->CityLevels})
+      for (const auto& level : *list) EXPECT_FALSE(level->activeSelf());
+    EXPECT_TRUE(active("BumpyLevel01"));
+    EXPECT_LT(apart(m->Tractors[1].get(), find("BumpyLevel01/TractorStartPosition")), 0.2f);
+  } else {
+    const auto& levels = mode == "hill" ? m->HillLevels : mode == "offroad" ? m->OffroadLevels : m->CityLevels;
+    const auto& starts = mode == "hill"      ? m->TractorStartPositionHillLevels
+                         : mode == "offroad" ? m->TractorStartPositionOffroadLevels
+                                             : m->TractorStartPositionCityLevels;
+    EXPECT_TRUE(levels[0]->activeSelf());
+    for (std::size_t i = 1; i < 15; ++i) EXPECT_FALSE(levels[i]->activeSelf());
+    EXPECT_LT(apart(m->Tractors[1].get(), starts[0].get()), 0.2f);
+  }
+  // The load stands at the root (the level's set-up detached it) with its attach points.
+  GameObject* load = mode == "city" ? find("Car") : find("Trailer");
+  ASSERT_TRUE(load) << mode;
+  EXPECT_FALSE(load->transform().parent());
+  for (const char* ap : {"AttachPoint1", "AttachPoint3"}) EXPECT_FALSE(load->findChild(ap)->activeSelf());
+}
+
+TEST_P(GamePlaySceneTest, TheControlsLieWhereThePlayerNeedsThem) {
+  open(GetParam(), 2);
+  // The named buttons, each under its panel.
+  for (const char* path :
+       {"PlayUI/LevelIntroPanel/Card/OnStartLevelClick", "DriveCanvas/OnStartEngineClick", "FPCanvas/EnterButton",
+        "PlayUI/PlayPanel/ExitVehicleAndAttachTractorButton", "PlayUI/PlayPanel/ChangeCamera",
+        "PlayUI/PlayPanel/OnHeadlightsButtonClick", "PlayUI/PlayPanel/SwitchBtweenArrowSteer", "PlayUI/PlayPanel/OnPauseClick",
+        "PlayUI/TractorAttachingPanel/OnAttachCar", "PlayUI/PausePanel/Box/OnResumeClick", "PlayUI/PausePanel/Box/OnReplay",
+        "PlayUI/PausePanel/Box/OnHomeClick", "PlayUI/PausePanel/Box/CameraFarSlider", "PlayUI/TimesUpPanel/Box/OnReplay",
+        "PlayUI/LevelFailPanel/Box/OnReplay", "PlayUI/LevelFailPanel/Box/OnHomeClick",
+        "PlayUI/LevelCompletePanel/Box/OnNextLevel", "PlayUI/LevelCompletePanel/Box/RewardText"})
+    EXPECT_TRUE(find(path)) << path;
+  // At the intro: the intro is up, and nothing of the later phases.
+  EXPECT_TRUE(active("PlayUI/LevelIntroPanel"));
+  for (const char* path : {"FPCanvas", "DriveCanvas", "PlayUI/PlayPanel", "PlayUI/PausePanel", "PlayUI/TimesUpPanel",
+                           "PlayUI/LevelFailPanel", "PlayUI/LevelCompletePanel", "PlayUI/TractorAttachingPanel",
+                           "FadeInOutCanvas", "FirstPersonCharacter", "DriveMainCamera", "MinimapObj"})
+    EXPECT_FALSE(active(path)) << path;
+  EXPECT_TRUE(active("HintLayer"));
+  // The level's own texts are on the intro.
+  EXPECT_EQ(find("PlayUI/LevelIntroPanel/Card/LevelNumber")->getComponent<Text>()->text, "Level 2");
+}
+
+TEST_P(GamePlaySceneTest, StartTakesTheIntroAwayAndWalksThePlayerOn) {
+  open(GetParam(), 1);
+  play("click PlayUI/LevelIntroPanel/Card/OnStartLevelClick\n");
+  EXPECT_FALSE(active("PlayUI/LevelIntroPanel"));
+  play("wait 2.2\n");
+  EXPECT_TRUE(active("FirstPersonCharacter"));
+  EXPECT_TRUE(active("FPCanvas"));
+  const std::string mode = GetParam();
+  GameObject* marker = mode == "bumpy" ? find("BumpyLevel01/FPStartPosition")
+                                       : find((mode == "hill"      ? "HillLevels/HillLevel01/FPStartPosition"
+                                               : mode == "offroad" ? "OffroadLevels/OffroadLevel01/FPStartPosition"
+                                                                   : "CityLevels/CityLevel01/FPStartPosition"));
+  ASSERT_TRUE(marker);
+  EXPECT_LT(apart(find("FirstPersonCharacter"), marker), 0.5f);
+  play("wait 2.5\n");
+  EXPECT_FALSE(active("FadeInOutCanvas"));
+  EXPECT_EQ(find("HintLayer/HintText")->getComponent<Text>()->text, "Walk to the tractor");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, GamePlaySceneTest, ::testing::Values("hill", "offroad", "city", "bumpy"));
+
+}  // namespace
+}  // namespace hf::test
