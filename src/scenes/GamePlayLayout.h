@@ -44,6 +44,12 @@ inline float loadEyeOffsetOf(levels::LoadKind kind) {
   return trailerEyeOffset(TrailerKind::Flatbed);
 }
 
+// How far ahead of the load's pivot, along its heading, the pivot of tractor 0..2 stands when its tow
+// ball is on the eye, metres: the hitch zone's centre and the tractor's parking marker.
+inline float hitchReach(levels::LoadKind kind, int tractorIndex) {
+  return loadEyeOffsetOf(kind) + tractorHitchOffset(tractorIndex) + kHitchZoneSlack;
+}
+
 }  // namespace scenes::gameplay::layout
 
 namespace scenes::gameplay {

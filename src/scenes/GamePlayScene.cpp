@@ -45,8 +45,7 @@ Vec3 Build::at(float x, float z, float lift) const { return {x, ground->height(x
 Vec3 hitchPose(const Build& b, int tractorIndex) {
   const auto& load = b.layout.load;
   const Vec3 forward{std::sin(glm::radians(load.heading)), 0, std::cos(glm::radians(load.heading))};
-  const float eye = loadEyeOffset(load.kind);
-  const float reach = eye + tractorHitchOffset(tractorIndex) + layout::kHitchZoneSlack;
+  const float reach = layout::hitchReach(load.kind, tractorIndex);
   const Vec3 p{load.x + forward.x * reach, 0, load.z + forward.z * reach};
   return b.at(p.x, p.z);
 }
@@ -344,16 +343,7 @@ void buildGamePlay(World& w) {
   const Selection sel = currentSelection();
   const std::string path = levels::levelFilePath(contentDir(w), sel.mode, sel.levelId);
   Build b(w, sel, levels::readLevelFile(path));
-  // Flat pads under the load with its hitch zone, and under the bay.
-  const auto& L = b.layout;
-  const float eye = loadEyeOffset(L.load.kind);
-  const float a = glm::radians(L.load.heading);
-  const float padLength = eye + 12;
-  const float mid = eye + 6 - padLength * 0.5f + 3;
-  std::vector<FlatPad> pads{
-      {L.load.x + std::sin(a) * mid, L.load.z + std::cos(a) * mid, L.load.heading, 7, padLength + 6},
-      {L.parkingBay.x, L.parkingBay.z, L.parkingBay.heading, L.parkingBay.width + 2, L.parkingBay.length + 2}};
-  b.ground = std::make_unique<LevelGround>(L, pads, static_cast<unsigned>(sel.levelId * 31 + static_cast<int>(sel.mode)));
+  b.ground = buildLevelGround(b.layout, sel.mode, sel.levelId);
   buildTractors(b);
   buildEnvironment(b);
   buildLevelEntries(b);

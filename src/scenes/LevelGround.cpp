@@ -1,5 +1,7 @@
 #include "scenes/LevelGround.h"
 
+#include "scenes/GamePlayLayout.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -121,6 +123,18 @@ float LevelGround::height(float x, float z) const {
   auto at = [&](int i, int j) { return heights_[static_cast<std::size_t>(j) * static_cast<std::size_t>(res_) + static_cast<std::size_t>(i)]; };
   const float a = at(x0, z0), b = at(x0 + 1, z0), c = at(x0, z0 + 1), d = at(x0 + 1, z0 + 1);
   return (a + (b - a) * tx) * (1 - tz) + (c + (d - c) * tx) * tz;
+}
+
+std::unique_ptr<LevelGround> buildLevelGround(const levels::LevelLayout& L, levels::Mode mode, int levelId) {
+  // Flat pads under the load with its hitch zone, and under the bay.
+  const float eye = gameplay::layout::loadEyeOffsetOf(L.load.kind);
+  const float a = L.load.heading * 3.14159265f / 180;
+  const float padLength = eye + 12;
+  const float mid = eye + 6 - padLength * 0.5f + 3;
+  std::vector<FlatPad> pads{
+      {L.load.x + std::sin(a) * mid, L.load.z + std::cos(a) * mid, L.load.heading, 7, padLength + 6},
+      {L.parkingBay.x, L.parkingBay.z, L.parkingBay.heading, L.parkingBay.width + 2, L.parkingBay.length + 2}};
+  return std::make_unique<LevelGround>(L, pads, static_cast<unsigned>(levelId * 31 + static_cast<int>(mode)));
 }
 
 }  // namespace scenes

@@ -5,6 +5,7 @@
 // hitch zone, the parking bay), so that hitching and parking never fight a slope.
 #include "scenes/LevelFile.h"
 
+#include <memory>
 #include <vector>
 
 namespace scenes {
@@ -36,5 +37,9 @@ class LevelGround {
   float minH_ = 0, maxH_ = 0;
   std::vector<float> heights_;
 };
+
+// The ground a level is played on, the same for the scene and the level checker's map: the file's
+// shape, flat under the load with its hitch zone and under the bay, its roughness seeded by the level.
+std::unique_ptr<LevelGround> buildLevelGround(const levels::LevelLayout& layout, levels::Mode mode, int levelId);
 
 }  // namespace scenes

@@ -1,0 +1,337 @@
+#include "levelcheck/LevelChecks.h"
+
+#include "levelcheck/LevelGeometry.h"
+#include "state/DataProvider.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace levelcheck {
+namespace {
+
+using levels::LevelLayout;
+using levels::Mode;
+
+// Half the width of the widest tractor or load, plus a little room, metres: how far a driven route
+// stays from anything solid.
+constexpr float kDriveClearance = 1.6f;
+// How far the walked route stays from water, buildings and hurdles.
+constexpr float kWalkClearance = 0.5f;
+// How near the parts of the route must begin and end at what they join, metres.
+constexpr float kJoin = 4.0f;
+// Nothing may stand closer than this to the world's edge, metres.
+constexpr float kEdge = 2.0f;
+
+// Careful speeds, m/s, and the fixed costs of the hitch and the bay, seconds.
+constexpr float kApproachSpeed = 4.5f;
+constexpr float kReverseSpeed = 1.2f;
+constexpr float kHitchSeconds = 14;  // get out, the hitch view, the attach press, back to driving
+constexpr float kParkSeconds = 5;    // slow into the bay and the hold that completes the level
+constexpr float kTurnSeconds = 1.5f; // each bend of more than 30 degrees on the route
+
+float towSpeed(Mode mode) {
+  switch (mode) {
+    case Mode::Hill: return 3.5f;
+    case Mode::Offroad: return 3.2f;
+    case Mode::City: return 3.5f;
+    case Mode::Bumpy: return 2.8f;
+  }
+  return 3;
+}
+
+int countdownOf(Mode mode, int id) {
+  LevelList list;
+  switch (mode) {
+    case Mode::Hill: list = DataProvider::GetHillLevelsDataList(); break;
+    case Mode::Offroad: list = DataProvider::GetOffroadLevelsDataList(); break;
+    case Mode::City: list = DataProvider::GetCityLevelsDataList(); break;
+    case Mode::Bumpy: list = DataProvider::GetBumpyLevelsDataList(); break;
+  }
+  return id >= 1 && id <= static_cast<int>(list.size()) ? list[id - 1]->TimeSeconds : 0;
+}
+
+int bends(const levels::PointList& points) {
+  int n = 0;
+  for (std::size_t i = 2; i < points.size(); ++i) {
+    const V2 a = toV2(points[i - 1]) - toV2(points[i - 2]), b = toV2(points[i]) - toV2(points[i - 1]);
+    const float la = length(a), lb = length(b);
+    if (la > 1e-3f && lb > 1e-3f && dot(a, b) / (la * lb) < std::cos(30 * 3.14159265f / 180)) ++n;
+  }
+  return n;
+}
+
+struct Obstacle {
+  Rect rect;
+  std::string field;
+  bool water = false;
+};
+
+std::vector<Obstacle> obstaclesOf(const LevelLayout& L, bool forWalking) {
+  std::vector<Obstacle> out;
+  for (std::size_t i = 0; i < L.hurdles.size(); ++i) out.push_back({rectOf(L.hurdles[i]), fmt::format("hurdles[{}]", i)});
+  for (std::size_t i = 0; i < L.buildings.size(); ++i)
+    out.push_back({rectOf(L.buildings[i]), fmt::format("buildings[{}]", i)});
+  for (std::size_t i = 0; i < L.water.size(); ++i) out.push_back({rectOf(L.water[i]), fmt::format("water[{}]", i), true});
+  if (forWalking) return out;
+  for (std::size_t i = 0; i < L.decoration.trees.size(); ++i) {
+    const auto& t = L.decoration.trees[i];
+    out.push_back({Rect{{t[0], t[1]}, 0, 1.2f, 1.2f}, fmt::format("decoration.trees[{}]", i)});
+  }
+  for (std::size_t i = 0; i < L.decoration.fences.size(); ++i) {
+    const auto& f = L.decoration.fences[i];
+    out.push_back({Rect{{f.x, f.z}, f.heading, 0.3f, f.length}, fmt::format("decoration.fences[{}]", i)});
+  }
+  return out;
+}
+
+class Checker {
+ public:
+  Checker(const LevelLayout& level, Mode mode, int id) : L(level), mode_(mode), id_(id) {}
+
+  std::vector<Problem> run() {
+    sizes();
+    insideWorld();
+    onTheGround();
+    hitchInLine();
+    routeJoins();
+    routeClear();
+    gatesOnTheTow();
+    timeAgainstCountdown();
+    return problems_;
+  }
+
+ private:
+  const LevelLayout& L;
+  Mode mode_;
+  int id_;
+  std::vector<Problem> problems_;
+
+  template <typename... Args>
+  void problem(std::string field, fmt::format_string<Args...> what, Args&&... args) {
+    problems_.push_back({std::move(field), fmt::format(what, std::forward<Args>(args)...)});
+  }
+
+  void sizes() {
+    if (L.hitchZone.width < 2 || L.hitchZone.width > 6)
+      problem("hitchZone.width", "{:g} m: a hitch zone is 2 to 6 m across", L.hitchZone.width);
+    if (L.hitchZone.length < 2 || L.hitchZone.length > 8)
+      problem("hitchZone.length", "{:g} m: a hitch zone is 2 to 8 m long", L.hitchZone.length);
+    if (L.parkingBay.width < 3.5f || L.parkingBay.width > 30)
+      problem("parkingBay.width", "{:g} m: a bay is 3.5 to 30 m across (the tractor is 2.4 m wide)", L.parkingBay.width);
+    if (L.parkingBay.length < 5 || L.parkingBay.length > 40)
+      problem("parkingBay.length", "{:g} m: a bay is 5 to 40 m long", L.parkingBay.length);
+    for (std::size_t i = 0; i < L.gates.size(); ++i) {
+      if (L.gates[i].width < 5)
+        problem(fmt::format("gates[{}].width", i), "{:g} m: a gate lets a 2.2 m load through only from 5 m", L.gates[i].width);
+      if (L.gates[i].tag != "Gate" && L.gates[i].tag != "Gate2")
+        problem(fmt::format("gates[{}].tag", i), "'{}': a gate is tagged \"Gate\" or \"Gate2\"", L.gates[i].tag);
+    }
+  }
+
+  void within(const std::string& field, V2 p) {
+    const float half = L.worldSize * 0.5f - kEdge;
+    if (!(std::abs(p.x) <= half && std::abs(p.z) <= half))
+      problem(field, "({:g}, {:g}) lies outside the world ({:g} m square, {:g} m from its edge)", p.x, p.z, L.worldSize,
+              kEdge);
+  }
+  void withinRect(const std::string& field, const Rect& r) {
+    for (int c = 0; c < 4; ++c) {
+      const V2 p = r.corner(c);
+      const float half = L.worldSize * 0.5f - kEdge;
+      if (!(std::abs(p.x) <= half && std::abs(p.z) <= half)) {
+        problem(field, "reaches outside the world at ({:g}, {:g})", p.x, p.z);
+        return;
+      }
+    }
+  }
+  void withinList(const std::string& field, const levels::PointList& points) {
+    for (std::size_t i = 0; i < points.size(); ++i) within(fmt::format("{}[{}]", field, i), toV2(points[i]));
+  }
+
+  void insideWorld() {
+    within("tractorStart", {L.tractorStart.x, L.tractorStart.z});
+    within("onFootStart", {L.onFootStart.x, L.onFootStart.z});
+    within("load", {L.load.x, L.load.z});
+    for (int style = 0; style < 3; ++style) within(fmt::format("hitchZone (tractor {})", style + 1), hitchPoint(L, style));
+    withinRect("parkingBay", rectOf(L.parkingBay));
+    for (std::size_t i = 0; i < L.gates.size(); ++i) within(fmt::format("gates[{}]", i), {L.gates[i].x, L.gates[i].z});
+    for (std::size_t i = 0; i < L.hurdles.size(); ++i) withinRect(fmt::format("hurdles[{}]", i), rectOf(L.hurdles[i]));
+    for (std::size_t i = 0; i < L.buildings.size(); ++i) withinRect(fmt::format("buildings[{}]", i), rectOf(L.buildings[i]));
+    for (std::size_t i = 0; i < L.bumps.size(); ++i) withinRect(fmt::format("bumps[{}]", i), rectOf(L.bumps[i]));
+    for (std::size_t i = 0; i < L.water.size(); ++i) withinRect(fmt::format("water[{}]", i), rectOf(L.water[i]));
+    for (std::size_t i = 0; i < L.mud.size(); ++i) withinRect(fmt::format("mud[{}]", i), rectOf(L.mud[i]));
+    if (L.road) withinList("road.points", L.road->points);
+    for (std::size_t i = 0; i < L.traffic.size(); ++i) withinList(fmt::format("traffic[{}].points", i), L.traffic[i].points);
+    if (L.landslide) {
+      withinRect("landslide.trigger", rectOf(L.landslide->trigger));
+      within("landslide.stones", {L.landslide->stones.x, L.landslide->stones.z});
+    }
+    withinList("route.walk", L.route.walk);
+    withinList("route.approach", L.route.approach);
+    withinList("route.tow", L.route.tow);
+  }
+
+  // What must stand on open ground: not in water, not inside a building or a hurdle.
+  void onTheGround() {
+    const auto solid = obstaclesOf(L, true);
+    auto open = [&](const std::string& field, V2 p) {
+      for (const Obstacle& o : solid)
+        if (inside(p, o.rect)) problem(field, "stands inside {}", o.field);
+    };
+    open("tractorStart", {L.tractorStart.x, L.tractorStart.z});
+    open("onFootStart", {L.onFootStart.x, L.onFootStart.z});
+    open("load", {L.load.x, L.load.z});
+    open("hitchZone", hitchPoint(L, 0));
+    open("parkingBay", {L.parkingBay.x, L.parkingBay.z});
+    for (std::size_t i = 0; i < L.gates.size(); ++i) open(fmt::format("gates[{}]", i), {L.gates[i].x, L.gates[i].z});
+  }
+
+  // The approach ends ahead of the zone, in line with the load, and the way back into the zone is
+  // clear: a tractor lined up there reverses straight onto the drawbar eye.
+  void hitchInLine() {
+    if (L.route.approach.empty()) return;
+    const V2 fwd = forwardOf(L.load.heading), right = rightOf(L.load.heading);
+    for (int style = 0; style < 3; ++style) {
+      const V2 zone = hitchPoint(L, style);
+      const V2 end = toV2(L.route.approach.back()) - zone;
+      const float ahead = dot(end, fwd), across = dot(end, right);
+      if (ahead < 3 || std::abs(across) > L.hitchZone.width * 0.5f) {
+        problem("route.approach", "ends {:.1f} m ahead of and {:.1f} m beside the hitch zone of tractor {}: it must end at "
+                "least 3 m ahead of it and within half the zone's width of its line, facing the load's heading",
+                ahead, across, style + 1);
+        return;
+      }
+    }
+    const V2 zone = hitchPoint(L, 0);
+    levels::PointList back{L.route.approach.back(), {zone.x, zone.z}};
+    for (const Obstacle& o : obstaclesOf(L, false))
+      for (V2 p : samples(back, 0.5f))
+        if (distance(p, o.rect) < kDriveClearance) {
+          problem("hitchZone", "the straight reverse into the zone passes within {:.1f} m of {}", distance(p, o.rect), o.field);
+          return;
+        }
+  }
+
+  void routeJoins() {
+    auto near = [&](const char* field, const levels::PointList& list, bool first, V2 target, float reach,
+                    const char* what) {
+      if (list.size() < 2) {
+        problem(field, "needs at least two points");
+        return;
+      }
+      const V2 p = toV2(first ? list.front() : list.back());
+      const float d = length(p - target);
+      if (d > reach) problem(field, "{} is {:.1f} m from {} (at most {:g} m)", first ? "begins" : "ends", d, what, reach);
+    };
+    near("route.walk", L.route.walk, true, {L.onFootStart.x, L.onFootStart.z}, kJoin, "onFootStart");
+    near("route.walk", L.route.walk, false, {L.tractorStart.x, L.tractorStart.z}, 8, "the tractor");
+    near("route.approach", L.route.approach, true, {L.tractorStart.x, L.tractorStart.z}, kJoin, "tractorStart");
+    near("route.tow", L.route.tow, true, hitchPoint(L, 0), 8, "the hitch zone");
+    if (L.route.tow.size() >= 2 && !inside(toV2(L.route.tow.back()), rectOf(L.parkingBay)))
+      problem("route.tow", "ends outside the parking bay");
+  }
+
+  void clearOf(const char* field, const levels::PointList& route, const std::vector<Obstacle>& obstacles, float clearance) {
+    for (const Obstacle& o : obstacles) {
+      float nearest = 1e9f;
+      V2 where;
+      for (V2 p : samples(route, 0.5f)) {
+        const float d = distance(p, o.rect);
+        if (d < nearest) nearest = d, where = p;
+      }
+      if (nearest < clearance)
+        problem(field, "passes within {:.1f} m of {} at ({:.0f}, {:.0f}); keep {:g} m clear", nearest, o.field, where.x,
+                where.z, clearance);
+    }
+  }
+
+  void routeClear() {
+    clearOf("route.walk", L.route.walk, obstaclesOf(L, true), kWalkClearance);
+    const auto all = obstaclesOf(L, false);
+    clearOf("route.approach", L.route.approach, all, kDriveClearance);
+    clearOf("route.tow", L.route.tow, all, kDriveClearance);
+    // Traffic drives its loop round the blocks, not through them.
+    std::vector<Obstacle> blocks;
+    for (std::size_t i = 0; i < L.buildings.size(); ++i) blocks.push_back({rectOf(L.buildings[i]), fmt::format("buildings[{}]", i)});
+    for (std::size_t i = 0; i < L.traffic.size(); ++i) {
+      levels::PointList loop = L.traffic[i].points;
+      if (!loop.empty()) loop.push_back(loop.front());
+      clearOf(fmt::format("traffic[{}].points", i).c_str(), loop, blocks, kDriveClearance);
+    }
+  }
+
+  // Where along a route a gate's arm is crossed (segment index + fraction), or -1.
+  static float crossing(const levels::PointList& route, const levels::Gate& g) {
+    const V2 c{g.x, g.z}, r = rightOf(g.heading) * (g.width * 0.5f);
+    for (std::size_t i = 1; i < route.size(); ++i)
+      if (crosses(toV2(route[i - 1]), toV2(route[i]), c - r, c + r)) return static_cast<float>(i);
+    return -1;
+  }
+
+  void gatesOnTheTow() {
+    float last = 0;
+    for (std::size_t i = 0; i < L.gates.size(); ++i) {
+      const std::string field = fmt::format("gates[{}]", i);
+      if (crossing(L.route.walk, L.gates[i]) >= 0 || crossing(L.route.approach, L.gates[i]) >= 0)
+        problem(field, "stands before the hitch zone: it opens only for a tractor towing its load, so the level "
+                "could not be finished");
+      const float at = crossing(L.route.tow, L.gates[i]);
+      if (at < 0)
+        problem(field, "the tow route does not pass through it");
+      else if (at < last)
+        problem(field, "the tow route passes it before gates[{}]: list the gates in the order they are met", i - 1);
+      else
+        last = at;
+    }
+  }
+
+  void timeAgainstCountdown() {
+    const DriveEstimate e = estimateDrive(L, mode_, id_);
+    if (e.countdown <= 0) {
+      problem("file", "level {} has no countdown in the catalog", id_);
+      return;
+    }
+    if (e.seconds > kMostOfCountdown * e.countdown)
+      problem("route", "a careful drive takes about {:.0f} s of the {} s countdown; leave at least {:.0f} % to spare "
+              "(at most {:.0f} s)", e.seconds, e.countdown, (1 - kMostOfCountdown) * 100, kMostOfCountdown * e.countdown);
+  }
+};
+
+}  // namespace
+
+DriveEstimate estimateDrive(const LevelLayout& L, Mode mode, int id) {
+  DriveEstimate e;
+  e.countdown = countdownOf(mode, id);
+  e.approachMetres = polylineLength(L.route.approach);
+  if (!L.route.approach.empty()) e.reverseMetres = length(toV2(L.route.approach.back()) - hitchPoint(L, 0));
+  e.towMetres = polylineLength(L.route.tow);
+  e.seconds = e.approachMetres / kApproachSpeed + e.reverseMetres / kReverseSpeed + kHitchSeconds +
+              e.towMetres / towSpeed(mode) + kParkSeconds +
+              kTurnSeconds * static_cast<float>(bends(L.route.approach) + bends(L.route.tow));
+  return e;
+}
+
+std::vector<Problem> checkLevel(const LevelLayout& level, Mode mode, int id) { return Checker(level, mode, id).run(); }
+
+std::vector<Problem> checkFile(const std::string& path, Mode mode, int id, LevelLayout* level, bool* parsed) {
+  if (parsed) *parsed = false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {{"file", "cannot be read"}};
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string field, what;
+  auto layout = levels::parseLevel(text.str(), &field, &what);
+  if (!layout) {
+    if (level) *level = levels::defaultLevel();
+    return {{field, what}};
+  }
+  if (parsed) *parsed = true;
+  if (level) *level = *layout;
+  return checkLevel(*layout, mode, id);
+}
+
+}  // namespace levelcheck

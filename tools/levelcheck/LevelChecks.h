@@ -1,0 +1,36 @@
+#pragma once
+// The level checker's rules: what makes a level file one that loads, can be finished, and leaves a
+// careful player time to spare. Each problem names the field and what is wrong with it.
+#include "scenes/LevelFile.h"
+
+#include <string>
+#include <vector>
+
+namespace levelcheck {
+
+struct Problem {
+  std::string field;  // "gates[1]", "route.tow", "parkingBay.width", ...
+  std::string what;
+};
+
+// A careful player's time from the engine start (when the countdown starts) to the bay, seconds.
+struct DriveEstimate {
+  float approachMetres = 0, reverseMetres = 0, towMetres = 0;
+  float seconds = 0;
+  int countdown = 0;  // the level's countdown in the catalog, seconds
+};
+
+// The share of the countdown a careful drive may take at most: the rest is the player's margin.
+inline constexpr float kMostOfCountdown = 0.75f;
+
+DriveEstimate estimateDrive(const levels::LevelLayout& level, levels::Mode mode, int id);
+
+// Every rule over a parsed level; empty when the level is sound.
+std::vector<Problem> checkLevel(const levels::LevelLayout& level, levels::Mode mode, int id);
+
+// Reads and checks one file; a file that does not parse gives its one schema problem. `level`, when
+// given, receives the parsed layout (defaults when it did not parse); `parsed` tells which.
+std::vector<Problem> checkFile(const std::string& path, levels::Mode mode, int id,
+                               levels::LevelLayout* level = nullptr, bool* parsed = nullptr);
+
+}  // namespace levelcheck
