@@ -151,7 +151,7 @@ int run(const AppOptions& options) {
     }
     if (options.dumpTree) std::fputs(dumpTree(world).c_str(), stdout);
     if (!runner) return code;
-    if (!runner->finished()) {
+    if (!runner->finished() && !runner->lastClickFed()) {
       hf::log("{}:{}: the run stopped before the script's end", options.script, runner->currentLine());
       return 1;
     }

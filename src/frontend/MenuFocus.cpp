@@ -16,6 +16,8 @@ namespace {
 
 // How much a sideways offset counts against a candidate, compared with its distance ahead.
 constexpr float kAcrossWeight = 2.5f;
+// What a candidate outside the 45 degree cone ahead pays: it is taken only when the cone is empty.
+constexpr float kOutsideCone = 1e6f;
 // Pixels the frame stands out around the focused widget.
 constexpr float kFramePad = 7;
 
@@ -67,7 +69,7 @@ void MenuFocus::move(const std::vector<hf::GameObject*>& all, float dx, float dy
     const float ahead = d.x * dx + d.y * dy;
     if (ahead < 1) continue;
     const float across = std::abs(d.x * dy - d.y * dx);
-    const float score = ahead + across * kAcrossWeight;
+    const float score = ahead + across * kAcrossWeight + (across > ahead ? kOutsideCone : 0.0f);
     if (score < bestScore) {
       bestScore = score;
       best = o;

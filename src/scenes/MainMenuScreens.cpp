@@ -24,9 +24,9 @@ constexpr int kLevelColumns = 5;
 
 // One row of the stats card: the name, and the bar whose fill shows the value.
 Image* statRow(World& w, GameObject* card, const char* name, const char* label, float y, Vec4 colourOf) {
-  text(w, std::string(name) + "Label", card, label, type::kSmall, colour::kMuted, {0, 1}, {160, y}, {260, 50},
+  text(w, std::string(name) + "Label", card, label, 36, colour::kMuted, {0, 1}, {165, y}, {270, 50},
        TextAlign::Left);
-  return bar(w, name, card, {0, 1}, {470, y}, {320, 30}, colourOf);
+  return bar(w, name, card, {0, 1}, {465, y}, {300, 30}, colourOf);
 }
 
 }  // namespace
@@ -38,9 +38,9 @@ void buildGarage(World& w, GameObject* canvas, MainMenu& menu, MenuFocus& focus)
   title(w, panel, "GARAGE");
 
   // The tractor's name under the stand.
-  GameObject* plate = card(w, "NamePlate", panel, {0.5f, 0}, {0, 300}, {520, 100});
+  GameObject* plate = card(w, "NamePlate", panel, {0.5f, 0}, {0, 320}, {440, 100});
   menu.TruckNameText = text(w, "TruckNameText", plate, "Tractor 1", 56, colour::kPaper, {0.5f, 0.5f}, {0, 0},
-                            {500, 90});
+                            {420, 90});
 
   Button* left = button(w, "OnTruckSelectionLeftArrowButtonClicked", panel, {0, 0.5f}, {150, 40}, {160, 170}, "",
                         Style::Plain);
@@ -51,7 +51,7 @@ void buildGarage(World& w, GameObject* canvas, MainMenu& menu, MenuFocus& focus)
   icon(w, "Arrow", faceOf(*right), art::chevron(110, true), {0.5f, 0.5f}, {0, 0}, {110, 110});
   onClick(right, &menu, [](MainMenu& m) { m.OnTruckSelectionRightArrowButtonClicked(); });
 
-  GameObject* stats = card(w, "Stats", panel, {0, 0}, {370, 200}, {660, 320});
+  GameObject* stats = card(w, "Stats", panel, {0, 0}, {350, 200}, {640, 320});
   const Vec4 statColour{0.55f, 0.85f, 0.35f, 1};
   menu.PowerFillBar = statRow(w, stats, "PowerFillBar", "Power", -55, statColour);
   menu.SuspensionFillBar = statRow(w, stats, "SuspensionFillBar", "Suspension", -125, statColour);

@@ -17,7 +17,7 @@ ScriptOutcome runScript(World& world, std::string_view source, double maxSeconds
     out.failure = error;
     return out;
   }
-  auto& runner = world.provide<app::ScriptRunner>(std::make_unique<app::ScriptRunner>(std::move(*script)));
+  auto& runner = world.provide<app::ScriptRunner>(std::make_unique<app::ScriptRunner>(std::move(*script), false));
   const double end = world.time().unscaledTime + maxSeconds;
   while (!runner.finished() && world.time().unscaledTime < end) world.step(1.0 / 60.0);
   out.finished = runner.finished();

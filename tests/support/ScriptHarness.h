@@ -16,7 +16,8 @@ struct ScriptOutcome {
   int line = 0;           // the line the script stopped at
 };
 
-// Runs `source` in frames of 1/60 s until it finishes or `maxSeconds` of loop time have passed.
+// Runs `source` in frames of 1/60 s until it finishes or `maxSeconds` of loop time have passed. The world
+// goes on afterwards (the script's end does not ask it to quit).
 ScriptOutcome runScript(World& world, std::string_view source, double maxSeconds = 600);
 
 }  // namespace hf::test

@@ -39,7 +39,7 @@ std::string activity(const hf::GameObject& o) {
 
 }  // namespace
 
-ScriptRunner::ScriptRunner(Script script) : script_(std::move(script)) {
+ScriptRunner::ScriptRunner(Script script, bool quitWhenDone) : script_(std::move(script)), quitWhenDone_(quitWhenDone) {
   // expect-log reads the lines of the run.
   hf::Log::setCapture(true);
 }
@@ -49,10 +49,14 @@ int ScriptRunner::currentLine() const {
   return script_.commands[std::min(next_, script_.commands.size() - 1)].line;
 }
 
+bool ScriptRunner::lastClickFed() const {
+  return !finished_ && next_ + 1 == script_.commands.size() && script_.commands[next_].verb == "click" && phase_ >= 2;
+}
+
 void ScriptRunner::finish(hf::World& world, int code) {
   finished_ = true;
   exitCode_ = code;
-  world.requestQuit();
+  if (quitWhenDone_) world.requestQuit();
 }
 
 ScriptRunner::Step ScriptRunner::fail(const ScriptCommand& c, const std::string& why) {

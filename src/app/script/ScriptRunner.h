@@ -21,13 +21,17 @@ namespace app {
 
 class ScriptRunner : public hf::Subsystem {
  public:
-  explicit ScriptRunner(Script script);
+  // `quitWhenDone` false leaves the world running when the script ends (a test goes on after it).
+  explicit ScriptRunner(Script script, bool quitWhenDone = true);
 
   bool finished() const { return finished_; }
   // 0 when the script ran to its end or quit; 1 when a command failed.
   int exitCode() const { return exitCode_; }
   // The failure message, empty when none.
   const std::string& failure() const { return failure_; }
+  // The last command is a click whose press and release were both fed: a game that quits on that
+  // click (an exit button) ended the run at the script's end.
+  bool lastClickFed() const;
   // The line of the command running now (or that failed), 0 before the first.
   int currentLine() const;
 
@@ -57,6 +61,7 @@ class ScriptRunner : public hf::Subsystem {
   hf::Vec2 step_{0, 0};     // drags: movement per frame, pixels
   std::map<std::string, std::pair<int, hf::Vec2>> held_;  // press: path -> pointer, position
   std::uint64_t waitFor_ = 0;  // the number of the last input event the script fed
+  bool quitWhenDone_ = true;
   bool finished_ = false;
   int exitCode_ = 0;
   std::string failure_;
