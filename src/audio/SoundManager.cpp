@@ -2,6 +2,8 @@
 
 #include "audio/GameClips.h"
 #include "audio/GameMixer.h"
+#include "audio/SceneMusic.h"
+#include "audio/Soundtrack.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SingleInstance.h"
 #include "engine/core/World.h"
@@ -61,9 +63,13 @@ hf::GameObject* addSoundManager(hf::World& world) {
     beep->setLoop(true);
     beep->setOutput(mixer.sfx);
 
-    auto* music = world.createObject("BackgroundMusic", object)->addComponent<hf::AudioSource>();
-    music->setClip(GameClips::musicLoop());
-    music->setLoop(true);
+    hf::GameObject* musicObject = world.createObject("BackgroundMusic", object);
+    auto* music = musicObject->addComponent<hf::AudioSource>();
+    // Composed as it plays (the same soundtrack every run, so recordings compare); the game's own
+    // random numbers are left alone.
+    auto soundtrack = std::make_shared<Soundtrack>(1, SceneMusic::moodFor(world.activeSceneName()));
+    music->setGenerator(soundtrack);
+    musicObject->addComponent<SceneMusic>()->soundtrack = soundtrack;
     music->playOnAwake = true;
     music->setVolume(0.6f);
     music->setOutput(mixer.music);

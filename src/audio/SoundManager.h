@@ -17,7 +17,7 @@ class SoundManager : public hf::Component {
  public:
   // Set in the scene.
   std::shared_ptr<hf::AudioMixerGroup> gameSound;  // its mixer exposes "Sfx" (dB)
-  hf::Ref<hf::AudioSource> backgroundLoop;         // plays its music loop by itself; code sets its volume
+  hf::Ref<hf::AudioSource> backgroundLoop;         // plays its music by itself; code sets its volume
   hf::Ref<hf::AudioSource> BeepSound;              // the reverse beep, started and stopped by code
   hf::AudioClipPtr buttonClick;
   hf::AudioClipPtr TrailerAttach;
@@ -46,5 +46,6 @@ class SoundManager : public hf::Component {
 };
 
 // Builds the sound manager's object as the boot scene holds it: the manager with the game mixer's
-// "Sfx" group, its one-shot source, the looping reverse beep and the music, with the game's clips.
+// "Sfx" group, its one-shot source, the looping reverse beep and the music (the soundtrack, whose
+// mood follows the scene), with the game's clips.
 hf::GameObject* addSoundManager(hf::World& world);

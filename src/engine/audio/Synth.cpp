@@ -21,13 +21,16 @@ const std::array<float, kSineTableSize + 1>& sineTable() {
   return table;
 }
 
-// sin(2π·cycles), for any number of cycles.
+}  // namespace
+
 float sineOfCycles(double cycles) {
   const double x = (cycles - std::floor(cycles)) * kSineTableSize;
   const int i = std::min(int(x), kSineTableSize - 1);
   const auto& t = sineTable();
   return t[i] + (t[i + 1] - t[i]) * float(x - i);
 }
+
+namespace {
 
 // exp(-(t - attack) / decay) once the attack is over, sample after sample: one exp to begin with,
 // then one multiplication a sample.

@@ -12,6 +12,10 @@ namespace hf {
 
 enum class Wave { Sine, Square, Saw, Triangle };
 
+// sin(2π·cycles) for any number of cycles, from a table: within 3e-7 of std::sin and several times
+// cheaper, for sounds made sample by sample.
+float sineOfCycles(double cycles);
+
 struct SynthNote {
   double start = 0;        // seconds into the clip
   double length = 0.1;     // seconds, attack and release included
