@@ -8,6 +8,8 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/tween/Tween.h"
 #include "state/GameManager.h"
+#include "vehicle/ArrowFollow.h"
+#include "vehicle/GamePlay.h"
 
 LevelManager* LevelManager::Instance = nullptr;
 
@@ -196,8 +198,18 @@ void LevelManager::SetRewardAmount(int Reward) { RewardAmount = Reward; }
 
 // --- what the level asks of the tractor and the arrow
 
-void LevelManager::ShowTractorRain() {}
+void LevelManager::ShowTractorRain() {
+  if (GamePlay::Instance) show(GamePlay::Instance->Rain, true);
+}
 
-void LevelManager::DisableTractorCameras() {}
+void LevelManager::DisableTractorCameras() {
+  if (GamePlay::Instance) GamePlay::Instance->DisableAllCameras();
+}
 
-void LevelManager::PointArrowAt(hf::GameObject* target) { (void)target; }
+void LevelManager::PointArrowAt(hf::GameObject* target) {
+  if (!Arrow || !target) return;
+  ArrowFollow* arrow = Arrow->getComponent<ArrowFollow>();
+  if (!arrow) return;
+  arrow->ArrowTarget = target;
+  arrow->ArrowLookAtTarget = true;
+}

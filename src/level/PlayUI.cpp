@@ -11,6 +11,8 @@
 #include "level/LevelData.h"
 #include "level/LevelManager.h"
 #include "level/SceneRefs.h"
+#include "vehicle/GamePlay.h"
+#include "vehicle/TrailerAttachPoint.h"
 
 #include <cmath>
 
@@ -46,14 +48,36 @@ int storedCameraFar() { return hf::prefs().getInt("CameraFar", 150); }
 
 // --- what the interface asks of the tractor; with no tractor in the scene nothing happens.
 enum class TractorCamera { Top, Driver };
-void showTractorCamera(TractorCamera which, bool on) { (void)which; (void)on; }
-void startTractorEngine() {}
-void silenceTractorEngine() {}
-void attachLoadIfAligned() {}
-void showTractorHeadlights(bool on) { (void)on; }
-void setTractorCameraFar() {}
-void setTractorBodyView() {}
-void setTractorMainView() {}
+
+void showTractorCamera(TractorCamera which, bool on) {
+  if (GamePlay* tractor = GamePlay::Instance) show(which == TractorCamera::Top ? tractor->TopCamera : tractor->DriverCamera, on);
+}
+void startTractorEngine() {
+  if (GamePlay* tractor = GamePlay::Instance) tractor->StartEngine();
+}
+void silenceTractorEngine() {
+  if (GamePlay* tractor = GamePlay::Instance) tractor->StopEngineSound();
+}
+// The attach button couples only once the tractor has been in line with the hitch zone.
+void attachLoadIfAligned() {
+  GamePlay* tractor = GamePlay::Instance;
+  if (!tractor || !tractor->IsDirectionOk) return;
+  if (TrailerAttachPoint::Instance) TrailerAttachPoint::Instance->AttachTrailer();
+  tractor->ResumeTractor();
+  tractor->ResumeEngineSound();
+}
+void showTractorHeadlights(bool on) {
+  if (GamePlay* tractor = GamePlay::Instance) show(tractor->Headlights, on);
+}
+void setTractorCameraFar() {
+  if (GamePlay* tractor = GamePlay::Instance) tractor->SetCameraFar();
+}
+void setTractorBodyView() {
+  if (GamePlay* tractor = GamePlay::Instance) tractor->SetBodyCamera();
+}
+void setTractorMainView() {
+  if (GamePlay* tractor = GamePlay::Instance) tractor->SetMainCamera();
+}
 
 }  // namespace
 
@@ -82,9 +106,14 @@ void PlayUI::onCreate() {
   hf::DrivingControls::setStyle(world(), hf::ControlStyle::TouchButtons);
 }
 
-void PlayUI::onStart() {
-  if (CameraFarSlider) CameraFarSlider->setValue(static_cast<float>(storedCameraFar()));
-  if (CameraFarText && CameraFarSlider) CameraFarText->text = fmt::format("{}", CameraFarSlider->value());
+void PlayUI::onStart() { ShowStoredCameraFar(); }
+
+// The slider shows the stored view distance without storing it again: opening a level or the pause
+// panel writes nothing to the store.
+void PlayUI::ShowStoredCameraFar() {
+  if (!CameraFarSlider) return;
+  CameraFarSlider->setValueWithoutNotify(static_cast<float>(storedCameraFar()));
+  if (CameraFarText) CameraFarText->text = fmt::format("{}", CameraFarSlider->value());
 }
 
 void PlayUI::onDestroy() {
@@ -128,7 +157,7 @@ void PlayUI::OnPauseClick() {
   show(PlayPanel, false);
   show(MobileDragPanel, false);
   show(PausePanel, true);
-  if (CameraFarSlider) CameraFarSlider->setValue(static_cast<float>(storedCameraFar()));
+  ShowStoredCameraFar();
   startRoutine("WaitForAd");
   world().time().timeScale = 0;
   clickSound();

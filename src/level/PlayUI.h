@@ -113,4 +113,5 @@ class PlayUI : public hf::Component {
   void BeginEnding();
   void FinishEnding(const hf::Ref<hf::GameObject>& panel);
   void OpenSiblingGame(int index);
+  void ShowStoredCameraFar();
 };
