@@ -98,6 +98,11 @@ PlayUI::PlayUI() {
   registerMethod("OnNextLevel", [this] { OnNextLevel(); });
   registerMethod("OnCameraFarValueChange", [this] { OnCameraFarValueChange(); });
   registerMethod("RateUs", [this] { RateUs(); });
+  registerMethod("OpenSiblingGame1", [this] { OpenSiblingGame1(); });
+  registerMethod("OpenSiblingGame2", [this] { OpenSiblingGame2(); });
+  registerMethod("OpenSiblingGame3", [this] { OpenSiblingGame3(); });
+  registerMethod("OpenSiblingGame4", [this] { OpenSiblingGame4(); });
+  registerMethod("SetCameraValues", [this] { SetCameraValues(); });
 }
 
 void PlayUI::onCreate() {

@@ -3,6 +3,8 @@
 // views, and the attach button before the tractor is in line.
 #include "LevelScene.h"
 
+#include "engine/core/Settings.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/vehicle/DrivingControls.h"
 
 namespace hf::test {
@@ -156,6 +158,22 @@ TEST_F(PlayUITest, TheAttachButtonBeforeTheTractorIsInLineLeavesTheHitchViewAsIt
   EXPECT_TRUE(LevelData::Instance->AttachingPointCamera->activeSelf());
   EXPECT_FALSE(ui()->PlayPanel->activeSelf());
   EXPECT_FALSE(GamePlay::Instance->IsTrailerConnected);
+}
+
+TEST_F(PlayUITest, TheRateAndSiblingGameButtonsOpenTheirStorePages) {
+  auto& opened = RecordingUrlOpener::install(w());
+  Settings::set("store.game_package", "org.example.tractor");
+  Settings::set("store.sibling_game_3", "org.example.third");
+  load(Mode::Hill, 1);
+  int clicks = clickSource().playingOneShots();
+  ui()->RateUs();
+  EXPECT_EQ(clickSource().playingOneShots(), clicks + 1);
+  clicks = clickSource().playingOneShots();
+  ui()->OpenSiblingGame3();
+  EXPECT_EQ(clickSource().playingOneShots(), clicks);
+  EXPECT_EQ(opened.opened(),
+            (std::vector<std::string>{"market://details?id=org.example.tractor", "market://details?id=org.example.third"}));
+  Settings::clear();
 }
 
 }  // namespace
