@@ -25,16 +25,20 @@ namespace {
 
 using level::show;
 
-const hf::Setting<std::string> kGamePackage{"store.game_package", "com.haulfield.tractor",
-                                            "Store package identifier of this game (rate button)"};
 const hf::Setting<std::string> kSiblingPackages[4] = {
-    {"store.sibling_game_1", "com.haulfield.harvest", "Store package identifier of the first sibling game"},
-    {"store.sibling_game_2", "com.haulfield.cargo", "Store package identifier of the second sibling game"},
-    {"store.sibling_game_3", "com.haulfield.snowplough", "Store package identifier of the third sibling game"},
-    {"store.sibling_game_4", "com.haulfield.farmbus", "Store package identifier of the fourth sibling game"},
+    {"store.sibling_game_1", "org.haulfield.orchard", "Store package identifier of the first sibling game"},
+    {"store.sibling_game_2", "org.haulfield.cargo", "Store package identifier of the second sibling game"},
+    {"store.sibling_game_3", "org.haulfield.snowplough", "Store package identifier of the third sibling game"},
+    {"store.sibling_game_4", "org.haulfield.farmbus", "Store package identifier of the fourth sibling game"},
 };
+// Declared with the main menu's scene, which opens the same page.
+constexpr const char* kPackageIdentifierKey = "store.package_id";
+constexpr const char* kDefaultPackageIdentifier = "org.haulfield.game";
 
-std::string storeLink(const std::string& package) { return "market://details?id=" + package; }
+// An empty identifier opens nothing.
+void openStorePage(const std::string& package) {
+  if (!package.empty()) hf::openUrl("market://details?id=" + package);
+}
 
 void clickSound() {
   if (SoundManager* sound = SoundManager::instance()) sound->PlayButtonClickSound();
@@ -82,6 +86,8 @@ void setTractorMainView() {
 }  // namespace
 
 PlayUI::PlayUI() {
+  PackageIdentifier = hf::Settings::raw(kPackageIdentifierKey).value_or(kDefaultPackageIdentifier);
+  for (std::size_t i = 0; i < SiblingGamePackages.size(); ++i) SiblingGamePackages[i] = kSiblingPackages[i].get();
   registerRoutine("TimeStart", [this](const std::string&) { return TimeStart(); });
   registerRoutine("WaitForAd", [this](const std::string&) { return WaitForAd(); });
   registerMethod("OnStartLevelClick", [this] { OnStartLevelClick(); });
@@ -210,10 +216,10 @@ void PlayUI::OnCameraFarValueChange() {
 
 void PlayUI::RateUs() {
   clickSound();
-  hf::openUrl(storeLink(kGamePackage.get()));
+  openStorePage(PackageIdentifier);
 }
 
-void PlayUI::OpenSiblingGame(int index) { hf::openUrl(storeLink(kSiblingPackages[index].get())); }
+void PlayUI::OpenSiblingGame(int index) { openStorePage(SiblingGamePackages[static_cast<std::size_t>(index)]); }
 void PlayUI::OpenSiblingGame1() { OpenSiblingGame(0); }
 void PlayUI::OpenSiblingGame2() { OpenSiblingGame(1); }
 void PlayUI::OpenSiblingGame3() { OpenSiblingGame(2); }

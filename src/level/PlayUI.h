@@ -11,7 +11,9 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
+#include <array>
 #include <cstdint>
+#include <string>
 
 class PlayUI : public hf::Component {
  public:
@@ -63,6 +65,11 @@ class PlayUI : public hf::Component {
   std::int32_t sec = 0;
   // Index of the level that completion unlocks.
   std::int32_t NextLevelIndex = 0;
+  // Store package identifiers of this game (rate button) and of the maker's four other games; the
+  // buttons open "market://details?id=" followed by one. Settings: "store.package_id" (shared with
+  // the menu) and "store.sibling_game_1" to "_4".
+  std::string PackageIdentifier;
+  std::array<std::string, 4> SiblingGamePackages;
 
   PlayUI();
 

@@ -162,7 +162,7 @@ TEST_F(PlayUITest, TheAttachButtonBeforeTheTractorIsInLineLeavesTheHitchViewAsIt
 
 TEST_F(PlayUITest, TheRateAndSiblingGameButtonsOpenTheirStorePages) {
   auto& opened = RecordingUrlOpener::install(w());
-  Settings::set("store.game_package", "org.example.tractor");
+  Settings::set("store.package_id", "org.example.tractor");
   Settings::set("store.sibling_game_3", "org.example.third");
   load(Mode::Hill, 1);
   int clicks = clickSource().playingOneShots();
@@ -173,6 +173,13 @@ TEST_F(PlayUITest, TheRateAndSiblingGameButtonsOpenTheirStorePages) {
   EXPECT_EQ(clickSource().playingOneShots(), clicks);
   EXPECT_EQ(opened.opened(),
             (std::vector<std::string>{"market://details?id=org.example.tractor", "market://details?id=org.example.third"}));
+  // The scene may set other pages; an empty one opens nothing.
+  ui()->SiblingGamePackages[0] = "org.example.first";
+  ui()->SiblingGamePackages[1].clear();
+  opened.clear();
+  ui()->OpenSiblingGame1();
+  ui()->OpenSiblingGame2();
+  EXPECT_EQ(opened.opened(), std::vector<std::string>{"market://details?id=org.example.first"});
   Settings::clear();
 }
 
