@@ -14,8 +14,12 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <vector>
+
+#include <unistd.h>
 
 namespace hf::test {
 namespace {
@@ -196,6 +200,42 @@ TEST(SoundDeviceTest, PullsTheMixerAtRealTimePaceAndDetachesWhenClosed) {
     EXPECT_GE(device->framesPulled(), 4800);  // 0.1 s of sound
   }
   EXPECT_FALSE(mixer.deviceAttached());
+}
+
+TEST(SoundDeviceTest, TheCardGetsBothSidesOfTheMixApart) {
+  // SDL's disk driver writes what the card would play to a file: a sound to the listener's right
+  // must come out louder on the right channel.
+  const std::string file = ::testing::TempDir() + "hf_disk_audio_" + std::to_string(::getpid()) + ".raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  setenv("SDL_DISKAUDIODELAY", "0", 1);
+  AudioSystem mixer;
+  mixer.setListener({0, 0, 0}, {1, 0, 0});
+  AudioSystem::VoiceDesc d{makeClip("hum", std::vector<float>(48000, 0.25f)), 1, 1, true, nullptr};
+  d.spatial = {true, {3, 0, 1}, 5, 100};
+  mixer.start(d);
+  {
+    auto device = SdlAudioDevice::open(mixer);
+    ASSERT_TRUE(device);
+    const auto start = std::chrono::steady_clock::now();
+    while (device->framesPulled() < 9600 && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  unsetenv("SDL_DISKAUDIOFILE");
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::vector<float> lr(2 * 4800);
+  const std::size_t got = std::fread(lr.data(), sizeof(float), lr.size(), f);
+  std::fclose(f);
+  std::remove(file.c_str());
+  ASSERT_EQ(got, lr.size());
+  // Past the first block, where the pan has settled.
+  const float left = lr[2 * 4000], right = lr[2 * 4000 + 1];
+  EXPECT_GT(right, 1.5f * left);
+  EXPECT_GT(left, 0.0f);
+  // Equal power: together as strong as the sound heard from straight ahead.
+  EXPECT_NEAR(left * left + right * right, 2 * 0.25f * 0.25f, 1e-4f);
 }
 
 TEST(SoundDeviceTest, NoDeviceFallsBackWithOneLogLine) {

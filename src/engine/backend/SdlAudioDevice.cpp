@@ -55,7 +55,9 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(AudioSystem& mixer) {
   want.samples = 1024;  // about 21 ms a buffer at 48 kHz
   want.callback = &SdlAudioDevice::callback;
   want.userdata = d.get();
-  // The mixer's stream is 48 kHz float stereo; SDL converts when the card wants something else.
+  // The mixer's stream is 48 kHz float stereo (sounds in the world panned into it); no changes are
+  // allowed, so SDL converts when the card wants something else (a mono card gets the two sides
+  // mixed down, a surround one the front pair).
   d->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (d->device_ == 0) {
     hf::log("No sound device ({}); playing silently", SDL_GetError());
@@ -65,7 +67,7 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::open(AudioSystem& mixer) {
   d->rate_ = have.freq;
   mixer.attachDevice();
   SDL_PauseAudioDevice(d->device_, 0);
-  hf::log("Sound: {} at {} Hz", SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "device", have.freq);
+  hf::log("Sound: {} at {} Hz, stereo", SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "device", have.freq);
   return d;
 }
 
