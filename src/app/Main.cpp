@@ -1,9 +1,11 @@
 #include "app/App.h"
 #include "app/BuildInfo.h"
 #include "engine/backend/RunWindowed.h"
+#include "engine/core/Settings.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -57,6 +59,17 @@ const CLI::Validator kWholeNumber(
     },
     "N");
 
+// Every setting --set and settings.json may name, with what it accepts and its default.
+std::string settingsHelp() {
+  auto settings = hf::Settings::declarations();
+  std::sort(settings.begin(), settings.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
+  std::string text = "Settings (--set KEY=VALUE, or content/settings.json):";
+  for (const auto& d : settings)
+    text += "\n  " + d.key + "  " + hf::Settings::accepts(d) + ", default " +
+            (d.defaultText.empty() ? "empty" : d.defaultText) + ": " + d.meaning;
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,7 +117,9 @@ int main(int argc, char** argv) {
       "\n"
       "Environment:\n"
       "  HF_CONTENT_DIR  folder of the game's content, as --content-dir\n"
-      "  XDG_DATA_HOME   where the folder of the saved game is made");
+      "  XDG_DATA_HOME   where the folder of the saved game is made\n"
+      "\n" +
+      settingsHelp());
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

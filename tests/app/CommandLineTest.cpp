@@ -110,7 +110,8 @@ TEST_F(CommandLineTest, AHeadlessScriptThatWantsAPictureFails) {
 TEST_F(CommandLineTest, HelpSaysWhatEachOptionAcceptsAndThatAHeadlessRunGoesOnUntilInterrupted) {
   EXPECT_EQ(run({"--help"}), 0);
   const std::string out = read("stdout.txt");
-  for (const char* text : {"a number of seconds above 0", "until interrupted", "WxH", "--script"})
+  for (const char* text : {"a number of seconds above 0", "until interrupted", "WxH", "--script",
+                           "ads.fill_rate  a number from 0 to 1, default 1: "})
     EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
 }
 
