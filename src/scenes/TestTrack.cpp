@@ -1,6 +1,7 @@
 // "TestTrack": a sandbox for the tractor, the hitch and the towing. Flat ground with a hitch zone in
 // front of a trailer; a road that turns right and climbs a 12 degree slope to a plateau with a
 // parking bay; a gate with an animated arm on a side lane; hills of terrain beyond.
+#include "audio/GateSound.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/effects/Animator.h"
@@ -98,6 +99,7 @@ void buildTrackGate(World& w) {
   anim->addBool("GateOpen", false);
   anim->addSwing("GateArmOpen", "GateOpen", *model.arm, {0, 0, 85}, 1.2f);
   gate->addComponent<TrackGate>();
+  addGateSound(*gate);
 }
 
 VehicleController* vehicleOf(Collider& c) {
