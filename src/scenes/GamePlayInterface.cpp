@@ -83,7 +83,7 @@ void buildOnFoot(Build& b) {
   ui.fpCanvas = uiCanvas(w, "FPCanvas", kOnFootOrder);
   OnFootWidgets foot = addOnFootWidgets(w, *ui.fpCanvas);
   ui.instructionText =
-      &text(w, "InstructionText", ui.fpCanvas, {0.5f, 0}, {0, 90}, {1400, 70}, "Walk up to the tractor to get in", 46)->gameObject();
+      &text(w, "InstructionText", ui.fpCanvas, {0.5f, 0}, {0, 90}, {1400, 70}, "Walk: WASD, arrows or the stick. Look: drag or the mouse", 40)->gameObject();
   ui.enterText =
       &text(w, "EnterText", ui.fpCanvas, {0.5f, 0.5f}, {0, -160}, {1200, 80}, "Get in: press Enter or tap Enter", 52)->gameObject();
   ui.enterText->setActive(false);

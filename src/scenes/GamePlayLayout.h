@@ -8,13 +8,13 @@
 namespace scenes::gameplay::layout {
 
 // --- hitching
-// The hitch zone, metres: its centre is where the tractor's pivot stands with its ball on the eye,
-// moved this much further from the load, so that a tractor still backing in is well inside.
-inline constexpr float kHitchZoneSlack = 0.0f;
-// The probe's ray, metres behind the tow ball.
-inline constexpr float kRayCastDistance = 0.1f;
-// Metres across the collider tagged "Trailer" at the load's drawbar.
-inline constexpr float kDrawbarWidth = 0.6f;
+// The hitch zone reaches this far (metres) past the hitch pose towards the load; the rest of its
+// length lies away from the load, where the tractor backs in from.
+inline constexpr float kHitchZoneOverhang = 1;
+// The probe's ray, metres behind the tow ball: the tractor is stopped that far short of the eye.
+inline constexpr float kRayCastDistance = 0.6f;
+// Metres across the load's hitch guide, the volume tagged "Trailer" from its eye back to its deck.
+inline constexpr float kHitchGuideWidth = 2.6f;
 
 // --- cameras
 inline constexpr float kFollowDistance = 9;   // metres behind the tractor
@@ -45,10 +45,13 @@ inline float loadEyeOffsetOf(levels::LoadKind kind) {
 }
 
 // How far ahead of the load's pivot, along its heading, the pivot of tractor 0..2 stands when its tow
-// ball is on the eye, metres: the hitch zone's centre and the tractor's parking marker.
+// ball is on the eye, metres: the hitch pose (the tractor's parking marker).
 inline float hitchReach(levels::LoadKind kind, int tractorIndex) {
-  return loadEyeOffsetOf(kind) + tractorHitchOffset(tractorIndex) + kHitchZoneSlack;
+  return loadEyeOffsetOf(kind) + tractorHitchOffset(tractorIndex);
 }
+
+// How far ahead of the hitch pose, along the load's heading, the hitch zone's centre lies, metres.
+inline float hitchZoneCentreAhead(float zoneLength) { return zoneLength * 0.5f - kHitchZoneOverhang; }
 
 }  // namespace scenes::gameplay::layout
 

@@ -79,7 +79,7 @@ void buildLoad(Build& b, GameObject* level) {
       d.heading = load.heading;
       d.mass = load.mass;
       d.colour = {0.8f, 0.15f, 0.12f, 1};
-      d.drawbarWidth = layout::kDrawbarWidth;
+      d.hitchGuideWidth = layout::kHitchGuideWidth;
       root = buildTowedCar(w, d);
       break;
     }
@@ -90,7 +90,7 @@ void buildLoad(Build& b, GameObject* level) {
       d.position = p;
       d.heading = load.heading;
       d.mass = load.mass;
-      d.drawbarWidth = layout::kDrawbarWidth;
+      d.hitchGuideWidth = layout::kHitchGuideWidth;
       root = buildTowedTrailer(w, d);
     }
   }
@@ -161,9 +161,13 @@ void buildZones(Build& b, GameObject* level) {
   const auto& L = b.layout;
   auto zoneMat = makeMaterial("HitchZoneMark", {0.2f, 0.95f, 0.3f, 0.45f}, nullptr, ShaderKind::Transparent);
   auto bayMat = makeMaterial("BayMark", {0.2f, 0.55f, 1.0f, 0.45f}, nullptr, ShaderKind::Transparent);
+  // The zone reaches a little past the hitch pose towards the load and lies mostly before it, where
+  // the tractor backs in from; its forward is the heading the tractor must match.
+  const Vec3 f = forwardOf(L.load.heading);
   const Vec3 hp = hitchPose(b, b.sel.tractorIndex);
+  const Vec3 centre = hp + f * layout::hitchZoneCentreAhead(L.hitchZone.length);
   const float zoneLift = 1;
-  b.content.hitchZone = volume(w, "HitchZone", "AttachingPointParking", level, hp + Vec3(0, zoneLift, 0),
+  b.content.hitchZone = volume(w, "HitchZone", "AttachingPointParking", level, b.at(centre.x, centre.z, zoneLift),
                                {L.hitchZone.width, 2, L.hitchZone.length}, L.load.heading);
   marking(w, b.content.hitchZone, L.hitchZone.width, L.hitchZone.length, zoneLift, zoneMat);
 

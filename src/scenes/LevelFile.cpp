@@ -324,8 +324,8 @@ struct Parse {
       L.load.cargo = r.integer(*ld, "load", "cargo", 0, false, 0, 40);
     }
     if (const json* hz = r.object(root, "", "hitchZone", false, {"width", "length"})) {
-      L.hitchZone.width = positive(*hz, "hitchZone", "width", 3, false, 20);
-      L.hitchZone.length = positive(*hz, "hitchZone", "length", 4, false, 20);
+      L.hitchZone.width = positive(*hz, "hitchZone", "width", L.hitchZone.width, false, 20);
+      L.hitchZone.length = positive(*hz, "hitchZone", "length", L.hitchZone.length, false, 20);
     }
     L.gates = r.list<Gate>(root, "", "gates", false, [&](const json& o, const std::string& p) {
       Gate g;

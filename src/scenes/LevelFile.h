@@ -63,7 +63,7 @@ struct Load {
 };
 
 struct HitchZone {
-  float width = 3, length = 4;  // metres across and along
+  float width = 2.6f, length = 8;  // metres across and along
 };
 
 struct Gate {

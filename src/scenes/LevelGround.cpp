@@ -126,13 +126,14 @@ float LevelGround::height(float x, float z) const {
 }
 
 std::unique_ptr<LevelGround> buildLevelGround(const levels::LevelLayout& L, levels::Mode mode, int levelId) {
-  // Flat pads under the load with its hitch zone, and under the bay.
-  const float eye = gameplay::layout::loadEyeOffsetOf(L.load.kind);
+  // Flat pads under the load with its hitch zone (from behind the load to the zone's far end), and
+  // under the bay.
   const float a = L.load.heading * 3.14159265f / 180;
-  const float padLength = eye + 12;
-  const float mid = eye + 6 - padLength * 0.5f + 3;
+  const float back = L.load.kind == levels::LoadKind::Bus ? 8.0f : 5.0f;
+  const float front = gameplay::layout::hitchReach(L.load.kind, 2) + L.hitchZone.length + 2;
+  const float mid = (front - back) * 0.5f;
   std::vector<FlatPad> pads{
-      {L.load.x + std::sin(a) * mid, L.load.z + std::cos(a) * mid, L.load.heading, 7, padLength + 6},
+      {L.load.x + std::sin(a) * mid, L.load.z + std::cos(a) * mid, L.load.heading, 7, front + back},
       {L.parkingBay.x, L.parkingBay.z, L.parkingBay.heading, L.parkingBay.width + 2, L.parkingBay.length + 2}};
   return std::make_unique<LevelGround>(L, pads, static_cast<unsigned>(levelId * 31 + static_cast<int>(mode)));
 }

@@ -189,7 +189,7 @@ struct TowedShape {
   float length, width;     // of the deck, metres
   float deckBottom, deckHeight;  // metres above the ground, and its height
   float eyeZ, eyeY;        // the drawbar eye ahead of the pivot, metres
-  float drawbarWidth;      // metres across the collider tagged "Trailer"
+  float guideWidth;        // metres across the hitch guide; 0: none
 };
 
 GameObject* makeTowable(World& w, const VehicleModel& model, const TowedShape& s) {
@@ -208,8 +208,16 @@ GameObject* makeTowable(World& w, const VehicleModel& model, const TowedShape& s
   GameObject* hitch = w.createObject("Hitch", root);
   hitch->setTag("Trailer");
   hitch->transform().localPosition = {0, s.eyeY + 0.05f, (s.length * 0.5f + s.eyeZ) * 0.5f};
-  solidBox(hitch, {s.drawbarWidth, 0.4f, s.eyeZ - s.length * 0.5f});
+  solidBox(hitch, {0.6f, 0.4f, s.eyeZ - s.length * 0.5f});
   const Vec3 eye{0, s.eyeY, s.eyeZ};
+  if (s.guideWidth > 0) {
+    // Tall enough for the tow ball of every tractor, also with the tractor pitched a little.
+    GameObject* guide = w.createObject("HitchGuide", root);
+    guide->setTag("Trailer");
+    guide->transform().localPosition = {0, s.eyeY + 0.15f, (s.length * 0.5f + s.eyeZ) * 0.5f};
+    auto* box = solidBox(guide, {s.guideWidth, 0.9f, s.eyeZ - s.length * 0.5f});
+    box->setTrigger(true);
+  }
 
   auto* joint = root->addComponent<ConfigurableJoint>();
   joint->setAnchor(eye);
@@ -268,7 +276,7 @@ GameObject* buildTowedTrailer(World& w, const TrailerDef& d) {
   const float L = trailerLength(d.kind);
   return makeTowable(w, model,
                      {d.mass, L, kTrailerWidth, kBedY - 0.1f, 0.2f + loadHeight(d.kind), trailerEyeOffset(d.kind), 0.6f,
-                      d.drawbarWidth});
+                      d.hitchGuideWidth});
 }
 
 float towedCarEyeOffset(RoadVehicleKind kind) { return roadVehicleSize(kind).z * 0.5f + kTowFrameReach; }
@@ -284,7 +292,7 @@ GameObject* buildTowedCar(World& w, const TowedCarDef& d) {
   frame->addComponent<MeshRenderer>(Mesh::box({0.5f, 0.08f, kTowFrameReach}), paint("TowFrame", {0.85f, 0.2f, 0.1f, 1}));
   return makeTowable(w, model,
                      {d.mass, size.z, size.x, wheel * 0.6f, size.y - wheel * 0.6f, towedCarEyeOffset(d.kind), 0.6f,
-                      d.drawbarWidth});
+                      d.hitchGuideWidth});
 }
 
 void hitchTrailer(GameObject& trailer, GameObject& tractor) {

@@ -30,7 +30,10 @@ struct TrailerDef {
   hf::Vec3 position{0, 0, 0};   // pivot on the ground, metres
   float heading = 0;            // degrees; the drawbar points along the heading
   float mass = 900;             // kg
-  float drawbarWidth = 0.6f;    // metres across the drawbar collider tagged "Trailer"
+  // Metres across "HitchGuide", a trigger volume tagged "Trailer" from the drawbar eye back to the
+  // deck: a hitch probe anywhere within it finds the trailer, not only one lined up on the narrow
+  // drawbar. 0: none.
+  float hitchGuideWidth = 0;
 };
 
 enum class RoadVehicleKind { Car, Bus };
@@ -43,7 +46,7 @@ struct TowedCarDef {
   float heading = 0;            // degrees; the front (and its tow frame) points along the heading
   float mass = 1200;            // kg
   hf::Vec4 colour{0.2f, 0.35f, 0.8f, 1};
-  float drawbarWidth = 0.6f;    // metres across the tow frame's collider tagged "Trailer"
+  float hitchGuideWidth = 0;     // as the trailer's
 };
 
 // Where the tow ball sits behind a tractor's pivot, and the drawbar eye ahead of a trailer's
@@ -62,8 +65,8 @@ hf::GameObject* buildDrivableTractor(hf::World& world, const TractorDef& def);
 
 // Trailer: the model's root (RigidBody held by FreezeAll, a ConfigurableJoint anchored at the
 // drawbar eye with no connected body, TrailerWheels disabled) with children "DeckCollider",
-// "Hitch" (the drawbar, tag "Trailer"), "WheelColliders" (inactive: the wheel markers),
-// "PickPoint" and "TractorChain" (inactive).
+// "Hitch" (the drawbar, tag "Trailer"), "HitchGuide" when asked for, "WheelColliders" (inactive:
+// the wheel markers), "PickPoint" and "TractorChain" (inactive).
 hf::GameObject* buildTowedTrailer(hf::World& world, const TrailerDef& def);
 // The same parts for a car or the bus ("Hitch" is the A-frame at the front).
 hf::GameObject* buildTowedCar(hf::World& world, const TowedCarDef& def);

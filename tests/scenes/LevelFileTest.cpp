@@ -51,8 +51,8 @@ TEST(LevelFileTest, TheSmallestFileHasItsDefaults) {
   auto level = levels::parseLevel(kSmallest);
   ASSERT_TRUE(level);
   EXPECT_EQ(level->load.kind, levels::LoadKind::Hay);
-  EXPECT_FLOAT_EQ(level->hitchZone.width, 3);
-  EXPECT_FLOAT_EQ(level->hitchZone.length, 4);
+  EXPECT_FLOAT_EQ(level->hitchZone.width, 2.6f);
+  EXPECT_FLOAT_EQ(level->hitchZone.length, 8);
   EXPECT_FALSE(level->road);
   EXPECT_FALSE(level->levelEnd);
   EXPECT_EQ(level->load.cargo, 0);
