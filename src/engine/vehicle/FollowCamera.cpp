@@ -181,15 +181,20 @@ void FollowCamera::place(const Vec3& free, float dt, bool cut) {
   const float ease = cut ? 1.0f : 1.0f - std::exp(-clearRate * dt);
   // Over what hides the target (a load stacked high behind it) when a little height clears it:
   // up at once, down again gently.
-  static constexpr std::array<float, 4> kLifts{0.0f, 1.5f, 3.0f, 5.0f};
+  // The lowest of a few heights that clears the view: none at all if even the highest does not
+  // (a wall, which it cannot look over), so that a wall costs two rays and not all of them.
+  static constexpr float kHighest = 5.0f;
+  static constexpr std::array<float, 2> kBetween{1.5f, 3.0f};
   float needed = -1, groundHit = -1;
-  for (float lift : kLifts) {
-    float hit = -1;
-    if (clearView(free + Vec3(0, lift, 0), &hit)) {
-      needed = lift;
-      break;
-    }
-    if (lift == 0) groundHit = hit;
+  if (clearView(free, &groundHit)) {
+    needed = 0;
+  } else if (clearView(free + Vec3(0, kHighest, 0))) {
+    needed = kHighest;
+    for (float lift : kBetween)
+      if (clearView(free + Vec3(0, lift, 0))) {
+        needed = lift;
+        break;
+      }
   }
   if (needed >= 0) {
     lift_ = cut || needed > lift_ ? needed : lift_ + (needed - lift_) * ease;
