@@ -5,9 +5,9 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME haulfield)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tractor-towing game")
-set(CPACK_PACKAGE_DESCRIPTION "A single-player 3D tractor-towing game. Walk up to your tractor,
-climb in, reverse into the hitch zone in line with a trailer or a car, couple the
-load and tow it through the gates to a parking bay before the clock runs out.")
+set(CPACK_PACKAGE_DESCRIPTION "A single-player 3D tractor-towing game. Walk up to your tractor, climb in,
+reverse into the hitch zone in line with a trailer or a car, couple the load
+and tow it through the gates to a parking bay before the clock runs out.")
 set(HF_PACKAGE_MAINTAINER "Haulfield developers <developers@haulfield.invalid>" CACHE STRING "Maintainer field of the Debian package")
 set(CPACK_PACKAGE_CONTACT "${HF_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
