@@ -374,6 +374,7 @@ Soundtrack::Soundtrack(std::uint32_t seed, Mood mood) : mood_(int(mood)) {
   // The menu in C at a stroll; the levels in G at a trot.
   pieces_[0] = std::make_unique<Piece>(Piece::Style{84, 60, false}, seed);
   pieces_[1] = std::make_unique<Piece>(Piece::Style{116, 55, true}, seed * 2654435761u + 1);
+  made_.reserve(4096);
   gain_[0] = mood == Mood::Menu ? 1.0f : 0.0f;
   gain_[1] = 1.0f - gain_[0];
 }
@@ -387,15 +388,36 @@ Soundtrack::Mood Soundtrack::mood() const { return Mood(mood_.load(std::memory_o
 void Soundtrack::render(float* mono, int frames, int sampleRate) {
   std::fill(mono, mono + frames, 0.0f);
   if (frames <= 0 || sampleRate <= 0) return;
-  const int active = mood_.load(std::memory_order_relaxed);
-  // Two seconds from one piece to the other.
-  const float step = float(frames) / (2.0f * float(sampleRate));
-  for (int i = 0; i < 2; ++i) {
-    const float from = gain_[i];
-    const float to = i == active ? std::min(1.0f, from + step) : std::max(0.0f, from - step);
-    gain_[i] = to;
-    // A piece that is not heard waits where it is.
-    if (from > 0 || to > 0) pieces_[i]->render(mono, frames, sampleRate, from, to);
+  // At a full rate the pieces are played at half of it and drawn back out with straight lines:
+  // nothing in them lies above a quarter of the rate (12 kHz at 48 kHz), and it halves the work.
+  const int factor = sampleRate >= 32000 ? 2 : 1;
+  const int rate = sampleRate / factor;
+  const double stride = 1.0 / factor;
+  // Enough made samples for this block's last output sample and the one after it.
+  const std::size_t want = std::size_t(std::floor(at_ + (frames - 1) * stride)) + 2;
+  if (made_.size() < want) {
+    const std::size_t first = made_.size();
+    const int n = int(want - first);
+    made_.resize(want, 0.0f);
+    const int active = mood_.load(std::memory_order_relaxed);
+    // Two seconds from one piece to the other.
+    const float step = float(n) / (2.0f * float(rate));
+    for (int i = 0; i < 2; ++i) {
+      const float from = gain_[i];
+      const float to = i == active ? std::min(1.0f, from + step) : std::max(0.0f, from - step);
+      gain_[i] = to;
+      // A piece that is not heard waits where it is.
+      if (from > 0 || to > 0) pieces_[i]->render(made_.data() + first, n, rate, from, to);
+    }
   }
-  for (int f = 0; f < frames; ++f) mono[f] = soften(mono[f]);
+  for (int f = 0; f < frames; ++f) {
+    const auto i = std::size_t(at_);
+    const float t = float(at_ - double(i));
+    mono[f] = soften(made_[i] + (made_[i + 1] - made_[i]) * t);
+    at_ += stride;
+  }
+  // What has been passed is dropped; the rest waits for the next block.
+  const auto passed = std::size_t(at_);
+  made_.erase(made_.begin(), made_.begin() + std::ptrdiff_t(passed));
+  at_ -= double(passed);
 }

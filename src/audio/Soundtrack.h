@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class Soundtrack : public hf::AudioGenerator {
  public:
@@ -27,5 +28,9 @@ class Soundtrack : public hf::AudioGenerator {
   class Piece;
   std::unique_ptr<Piece> pieces_[2];  // menu, level
   std::atomic<int> mood_;
-  float gain_[2];  // mixing thread: each piece's share of the mix now
+  // Mixing thread: each piece's share of the mix now; the samples made at the pieces' rate and
+  // not yet passed, and how far into them the output has come (in their samples).
+  float gain_[2];
+  std::vector<float> made_;
+  double at_ = 0;
 };
