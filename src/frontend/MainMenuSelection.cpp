@@ -143,7 +143,10 @@ hf::Routine MainMenu::Loading() {
   co_await hf::WaitForSecondsRealtime(0.5);
   AdsManager* ads = AdsManager::Instance();
   ads->ShowInterstitial();
-  co_await hf::WaitUntil([ads = hf::Ref<AdsManager>(ads)] { return !ads || ads->MoveOnAfterAd(); });
+  // The wait holds the manager by a reference into the routine's frame: a lambda that owns a
+  // reference-counted capture is destroyed twice by this compiler when it stands in a co_await.
+  const hf::Ref<AdsManager> released(ads);
+  co_await hf::WaitUntil([&released] { return !released || released->MoveOnAfterAd(); });
   co_await hf::WaitForSecondsRealtime(2);
   world().loadScene("GamePlay");
 }
