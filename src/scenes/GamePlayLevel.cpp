@@ -2,6 +2,7 @@
 // and the selected level's content built in full from its file under its level object: the load
 // with its attach points and cargo, the intro and hitch cameras, the hitch zone, gates, the bay,
 // hurdles, water, mud, the landslide, bumps, buildings, traffic, decoration and the level's end.
+#include "audio/GateSound.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/effects/Animator.h"
@@ -188,6 +189,7 @@ void buildZones(Build& b, GameObject* level) {
     auto* anim = gate->addComponent<Animator>();
     anim->addBool("GateOpen", false);
     anim->addSwing("GateArmOpen", "GateOpen", *model.arm, {0, 0, 85}, 1.2f);
+    addGateSound(*gate);
   }
 
   for (std::size_t i = 0; i < L.water.size(); ++i) {

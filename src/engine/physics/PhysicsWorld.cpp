@@ -765,10 +765,20 @@ struct PhysicsWorld::Impl {
   struct TriggerCallback : btCollisionWorld::ContactResultCallback {
     const Impl& impl;
     const btCollisionObject* self;
+    bool selfMoves;
     std::vector<ColliderRec*> found;
-    TriggerCallback(const Impl& i, const btCollisionObject* s) : impl(i), self(s) {
+    TriggerCallback(const Impl& i, const btCollisionObject* s, bool moves) : impl(i), self(s), selfMoves(moves) {
       m_collisionFilterGroup = kQuery;
       m_collisionFilterMask = -1;
+    }
+    // A trigger that stands still pairs only with what moves: its narrow phase against the static
+    // scenery (the terrain under a bay or a gate) is skipped, not computed and thrown away.
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      if (!ContactResultCallback::needsCollision(proxy)) return false;
+      if (selfMoves) return true;
+      const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      if (o->getUserIndex() != kColliderObject) return true;
+      return static_cast<const ColliderRec*>(o->getUserPointer())->moving();
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
@@ -792,7 +802,7 @@ struct PhysicsWorld::Impl {
     for (auto& up : colliders) {
       ColliderRec& t = *up;
       if (!t.c->isTrigger() || !t.collisionObject() || !t.inWorld) continue;
-      TriggerCallback cb(*this, t.collisionObject());
+      TriggerCallback cb(*this, t.collisionObject(), t.moving());
       dyn.contactTest(t.collisionObject(), cb);
       for (ColliderRec* o : cb.found) {
         if (!o->registered || !pairCounts(t, *o)) continue;
@@ -1049,7 +1059,7 @@ std::vector<Collider*> PhysicsWorld::overlapping(Collider& collider) {
   btCollisionObject probe;
   probe.setCollisionShape(r->character() ? r->external->getCollisionShape() : r->shape.get());
   probe.setWorldTransform(im.worldOfShape(*r));
-  Impl::TriggerCallback cb(im, &probe);
+  Impl::TriggerCallback cb(im, &probe, true);
   im.dyn.contactTest(&probe, cb);
   for (ColliderRec* o : cb.found)
     if (o != r && o->registered) out.push_back(o->c);
