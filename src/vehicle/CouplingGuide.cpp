@@ -1,7 +1,72 @@
 #include "vehicle/CouplingGuide.h"
 
+#include "engine/physics/ConfigurableJoint.h"
 #include "engine/ui/Text.h"
+#include "vehicle/GamePlay.h"
+#include "vehicle/TrailerAttach.h"
+#include "vehicle/TrailerAttachPoint.h"
 
-bool CouplingGuide::headingWithinReach() const { return false; }
-bool CouplingGuide::gapWithinReach() const { return false; }
-void CouplingGuide::onUpdate() {}
+#include <fmt/format.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
+
+// Heading about the vertical, degrees: 0 along +Z, growing towards +X (to the right).
+float headingOf(const hf::Vec3& forward) { return glm::degrees(std::atan2(forward.x, forward.z)); }
+
+float wrapDegrees(float d) {
+  d = std::fmod(d + 180.0f, 360.0f);
+  if (d < 0) d += 360.0f;
+  return d - 180.0f;
+}
+
+}  // namespace
+
+bool CouplingGuide::headingWithinReach() const { return std::isfinite(heading_) && std::fabs(heading_) < HeadingReach; }
+
+bool CouplingGuide::gapWithinReach() const { return std::isfinite(gap_) && gap_ <= GapReach; }
+
+void CouplingGuide::measure() {
+  heading_ = gap_ = lateral_ = kNone;
+  GamePlay* tractor = GamePlay::Instance;
+  hf::GameObject* zone = tractor ? tractor->currentHitchZone() : nullptr;
+  TrailerAttach* probe = TrailerAttach::Instance;
+  // Only while backing up in the zone: once the probe has found the load there is nothing to guide.
+  if (!zone || !tractor->IsInAttachingPointParking || !probe || probe->IsAttached ||
+      !probe->gameObject().activeInHierarchy())
+    return;
+  const hf::Vec3 zoneForward = zone->transform().forward();
+  heading_ = wrapDegrees(headingOf(tractor->transform().forward()) - headingOf(zoneForward));
+
+  TrailerAttachPoint* point = TrailerAttachPoint::Instance;
+  if (!point || !point->gameObject().activeInHierarchy()) return;
+  // The drawbar eye is where the load's joint is anchored.
+  const hf::ConfigurableJoint* joint = point->AttachingJoint.get();
+  const hf::Vec3 eye = joint ? joint->worldAnchor() : point->transform().position();
+  const hf::Vec3 ball = probe->transform().position();
+  const hf::Vec3 apart{ball.x - eye.x, 0, ball.z - eye.z};
+  gap_ = glm::length(apart);
+  const hf::Vec3 zoneRight = zone->transform().right();
+  lateral_ = glm::dot(apart, glm::normalize(hf::Vec3{zoneRight.x, 0, zoneRight.z}));
+}
+
+void CouplingGuide::onUpdate() {
+  measure();
+  const bool shown = std::isfinite(heading_);
+  if (GuidePanel && GuidePanel.get() != &gameObject()) GuidePanel->setActive(shown);
+  if (!shown) return;
+  if (hf::Text* text = HeadingText.get()) {
+    const float off = std::fabs(heading_);
+    const char* side = off < 0.05f ? "" : heading_ > 0 ? " right" : " left";
+    text->text = fmt::format("Heading {:.1f}°{}", off, side);
+    text->color = headingWithinReach() ? WithinReachColour : OutOfReachColour;
+  }
+  if (hf::Text* text = GapText.get()) {
+    text->text = std::isfinite(gap_) ? fmt::format("Gap {:.2f} m", gap_) : std::string("Gap --");
+    text->color = gapWithinReach() ? WithinReachColour : OutOfReachColour;
+  }
+}

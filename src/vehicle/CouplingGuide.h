@@ -8,10 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
-
-namespace hf {
-class Text;
-}  // namespace hf
+#include "engine/ui/Text.h"
 
 class CouplingGuide : public hf::Component {
  public:
@@ -22,6 +19,10 @@ class CouplingGuide : public hf::Component {
   hf::Ref<hf::Text> GapText;
   hf::Vec4 WithinReachColour{0.25f, 0.9f, 0.3f, 1};
   hf::Vec4 OutOfReachColour{1, 1, 1, 1};
+  // Within reach: a heading error below HeadingReach degrees (the zone's own test, a dot product of
+  // its forward and the tractor's above 0.999), and a gap of GapReach metres or less.
+  float HeadingReach = 2.56f;
+  float GapReach = 0.3f;
 
   // Readings of the last frame (also for an automatic driver). Heading error in degrees, positive
   // when the tractor's nose points to the right of the zone's line; NaN outside a zone.
@@ -37,6 +38,7 @@ class CouplingGuide : public hf::Component {
   void onUpdate() override;
 
  private:
+  void measure();
   float heading_ = 0;
   float gap_ = 0;
   float lateral_ = 0;

@@ -12,10 +12,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
-
-namespace hf {
-class FollowCamera;
-}  // namespace hf
+#include "engine/vehicle/FollowCamera.h"
 
 class GamePlay : public hf::Component {
  public:

@@ -1,4 +1,9 @@
 #include "vehicle/LookAt.h"
 
-void LookAt::onStart() {}
-void LookAt::onUpdate() {}
+#include "engine/core/World.h"
+
+void LookAt::onStart() { target = world().findWithTag("LevelEnd"); }
+
+void LookAt::onUpdate() {
+  if (target) transform().lookAt(target->transform().position(), hf::kUp);
+}

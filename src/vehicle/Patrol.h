@@ -6,10 +6,7 @@
 #include "engine/core/Ref.h"
 
 #include <vector>
-
-namespace hf {
-class NavAgent;
-}  // namespace hf
+#include "engine/nav/NavAgent.h"
 
 class Patrol : public hf::Component {
  public:

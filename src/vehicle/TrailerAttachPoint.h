@@ -8,13 +8,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
-
-namespace hf {
-class ConfigurableJoint;
-class FollowCamera;
-class RigidBody;
-class TrailerWheels;
-}  // namespace hf
+#include "engine/physics/ConfigurableJoint.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/vehicle/FollowCamera.h"
+#include "engine/vehicle/TrailerWheels.h"
 
 class TrailerAttachPoint : public hf::Component {
  public:

@@ -5,11 +5,8 @@
 #include "engine/core/Ref.h"
 
 #include <vector>
-
-namespace hf {
-class ParticleSystem;
-class VehicleController;
-}  // namespace hf
+#include "engine/effects/ParticleSystem.h"
+#include "engine/vehicle/VehicleController.h"
 
 class VehicleExhaust : public hf::Component {
  public:

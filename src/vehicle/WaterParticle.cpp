@@ -1,4 +1,11 @@
 #include "vehicle/WaterParticle.h"
 
-void WaterParticle::onTriggerStay(hf::Collider&) {}
-void WaterParticle::onTriggerExit(hf::Collider&) {}
+#include "engine/physics/Collider.h"
+
+void WaterParticle::onTriggerStay(hf::Collider& other) {
+  if (other.gameObject().compareTag("Water") && TireWater) TireWater->setActive(true);
+}
+
+void WaterParticle::onTriggerExit(hf::Collider& other) {
+  if (other.gameObject().compareTag("Water") && TireWater) TireWater->setActive(false);
+}

@@ -1,5 +1,5 @@
-// A player backs the tractor up to the trailer through the real controls: the keyboard (with the
-// automatic reverse of the brake key, or reverse picked on the gear selector) and the on-screen
+// A player backs the tractor up to the trailer through the real controls: the keyboard (the down key
+// at a standstill moving the gear selector to R, or R picked with its key) and the on-screen
 // buttons. The player looks at the scene a few times a second, taps a steering key or button while
 // the heading is off the line to the trailer, and creeps the last metres with short presses, until
 // the tractor stands in the hitch zone within 2.5 degrees of its heading with the 0.1 m probe ray on
@@ -85,8 +85,9 @@ TEST_P(PlayerReverseTest, BacksUpToTheTrailerAlignedUntilTheProbeFindsIt) {
 
   Control left{"a", buttons ? "DriveCanvas/SteerButtons/Left" : nullptr, 2};
   Control right{"d", buttons ? "DriveCanvas/SteerButtons/Right" : nullptr, 3};
-  // Backwards: the brake key in automatic reverse, else the gas in reverse gear.
-  Control back{a.way == Way::KeysAutoReverse ? "s" : "w", buttons ? "DriveCanvas/Gas" : nullptr, 4};
+  // Backwards: the down key (which also moves the selector to R from a standstill), or the gas
+  // button in the reverse gear picked on the selector.
+  Control back{"s", buttons ? "DriveCanvas/Gas" : nullptr, 4};
 
   GameObject* zone = w().find("HitchZone");
   GameObject* probe = tractor->findChild("TrailerProbe");

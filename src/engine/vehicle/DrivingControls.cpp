@@ -76,6 +76,24 @@ void DrivingControls::gearKeys() {
   if (in.keyPressed("n")) s->setValue(GearSelector::valueFor(GearSelector::Neutral));
 }
 
+bool DrivingControls::reverseBySelector(float ahead, float back, bool buttonGas) {
+  GearSelector* gs = gearSelector.get();
+  Slider* s = gs ? gs->slider.get() : nullptr;
+  VehicleController* car = target();
+  if (!s || !car) return false;
+  // The selector is the one way into reverse: the vehicle never picks it by itself.
+  car->semiAutomaticGear = true;
+  if (car->engineRunning() && car->isActiveAndEnabled() && !car->changingGear()) {
+    const float fwd = car->forwardSpeed();
+    // Standing still (under 0.5 m/s): backing up selects R, pulling away forwards selects D again.
+    if (gs->position() == GearSelector::Drive && back > 0.1f && ahead < 0.05f && !buttonGas && fwd < 0.5f)
+      s->setValue(GearSelector::valueFor(GearSelector::Reverse));
+    else if (gs->position() == GearSelector::Reverse && ahead > 0.1f && back < 0.05f && fwd > -0.5f)
+      s->setValue(GearSelector::valueFor(GearSelector::Drive));
+  }
+  return gs->position() == GearSelector::Reverse;
+}
+
 void DrivingControls::onUpdate() {
   if (ControlStyle want = style(world()); want != shown_) showStyle(want);
   Input& in = Input::of(world());
@@ -95,13 +113,20 @@ void DrivingControls::onUpdate() {
   if (!touchStyle)
     if (SteeringWheel* w = steeringWheel.get()) steer = stronger(steer, w->steer());
 
-  // Buttons and keys press fully; the gamepad's triggers by how far they are pulled.
-  float throttle = held(gasButton) || in.key("up") || in.key("w") ? 1.0f : std::clamp(in.axis("Gamepad Gas"), 0.0f, 1.0f);
-  bool space = in.key("space");
-  float brake = held(brakeButton) || space || in.key("down") || in.key("s") ? 1.0f
-                                                                           : std::clamp(in.axis("Gamepad Brake"), 0.0f, 1.0f);
-  out_ = {std::clamp(steer, -1.0f, 1.0f), throttle, brake, space};
   gearKeys();
+  // Keys press fully, the gamepad's triggers by how far they are pulled. Up and the right trigger
+  // pull ahead, down and the left trigger back up; the on-screen pedals are gas and brake in the
+  // gear the selector shows.
+  const float ahead = in.key("up") || in.key("w") ? 1.0f : std::clamp(in.axis("Gamepad Gas"), 0.0f, 1.0f);
+  const float back = in.key("down") || in.key("s") ? 1.0f : std::clamp(in.axis("Gamepad Brake"), 0.0f, 1.0f);
+  const bool gas = held(gasButton), space = in.key("space");
+  const bool reversing = reverseBySelector(ahead, back, gas);
+  // In reverse the keys and triggers swap: the one that backs up drives, the other brakes.
+  const float drivePedal = reversing ? back : ahead;
+  const float brakePedal = reversing ? ahead : back;
+  float throttle = gas ? 1.0f : drivePedal;
+  float brake = held(brakeButton) || space ? 1.0f : brakePedal;
+  out_ = {std::clamp(steer, -1.0f, 1.0f), throttle, brake, space};
   write();
 }
 

@@ -4,9 +4,14 @@
 // Two styles, switched at run time for every driving canvas of the world (setStyle): touch buttons
 // (left and right buttons steer) or a steering wheel. The gas and brake buttons are there in both.
 // The keyboard drives as well: arrows or WASD, space brakes (with the handbrake), R selects reverse
-// or drive on the gear selector and N neutral. A gamepad in the window drives by Input's analogue
-// axes: "Gamepad Steer" (the left stick) steers by how far it is pushed, "Gamepad Gas" and
-// "Gamepad Brake" (the triggers) by how far they are pulled. With several at once the strongest
+// or drive on the gear selector and N neutral. With a gear selector, reversing from the keyboard or
+// the gamepad goes through it: backing up (down, S or the left trigger) from a standstill moves it
+// to R, where that key drives backwards and up brakes; pulling away forwards from a standstill in R
+// moves it back to D. The selector is then the only way into reverse (the vehicle is set to
+// semi-automatic gears). The on-screen gas and brake pedals act in whatever gear the selector shows.
+// A gamepad in the window drives by Input's analogue axes: "Gamepad Steer" (the left stick) steers
+// by how far it is pushed, "Gamepad Gas" and "Gamepad Brake" (the triggers) by how far they are
+// pulled. With several at once the strongest
 // steer and the largest gas and brake count.
 //
 // The controls write the vehicle's VehicleControls whenever what they ask changes, so that another
@@ -59,6 +64,9 @@ class DrivingControls : public Component {
  private:
   void showStyle(ControlStyle s);
   void gearKeys();
+  // Keyboard and gamepad reverse through the gear selector (see the top comment); true while the
+  // selector stands at reverse. `ahead` and `back` are the keys' and triggers' pedals.
+  bool reverseBySelector(float ahead, float back, bool buttonGas);
   void write();
 
   VehicleControls out_;
