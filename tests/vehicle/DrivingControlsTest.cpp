@@ -338,3 +338,72 @@ TEST_F(GearSelectorTest, KeysMoveTheSliderOfTheDrivingControls) {
   EXPECT_EQ(gs->position(), 0);
   EXPECT_EQ(shown(gs), "D");
 }
+
+TEST_F(GearSelectorTest, BackingUpFromAStandstillMovesTheSelectorToReverseAndPullingAwayMovesItBack) {
+  VehicleController* vc = makeTractor();
+  DrivingControls* c = makeControls();
+  GearSelector* gs = makeSelector();
+  c->gearSelector = gs;
+  vc->startEngine();
+  frames(30);
+  EXPECT_TRUE(vc->semiAutomaticGear) << "the selector is the one way into reverse";
+
+  // Space brakes and never selects reverse.
+  input().keyDown("space");
+  advance(1);
+  input().keyUp("space");
+  EXPECT_EQ(gs->position(), GearSelector::Drive);
+
+  // Down at a standstill: R, and down then drives backwards.
+  input().keyDown("s");
+  advance(2);
+  EXPECT_EQ(gs->position(), GearSelector::Reverse);
+  EXPECT_EQ(shown(gs), "R");
+  EXPECT_EQ(vc->currentGear(), -1);
+  EXPECT_LT(vc->forwardSpeed(), -0.5f);
+  // Up while rolling backwards brakes first; the selector waits for the standstill.
+  input().keyUp("s");
+  input().keyDown("w");
+  frames(2);
+  EXPECT_EQ(gs->position(), GearSelector::Reverse);
+  EXPECT_FLOAT_EQ(vc->controls.brake, 1);
+  advance(3);
+  EXPECT_EQ(gs->position(), GearSelector::Drive);
+  EXPECT_EQ(shown(gs), "D");
+  EXPECT_EQ(vc->currentGear(), 0);
+  EXPECT_GT(vc->forwardSpeed(), 0.5f);
+  input().keyUp("w");
+  EXPECT_EQ(changes, (std::vector<int>{2, 0}));
+
+  // Down while rolling forwards brakes: no reverse until the tractor stands.
+  input().keyDown("s");
+  frames(2);
+  EXPECT_EQ(gs->position(), GearSelector::Drive);
+  EXPECT_FLOAT_EQ(vc->controls.brake, 1);
+  advance(4);
+  EXPECT_EQ(gs->position(), GearSelector::Reverse);
+  input().keyUp("s");
+
+  // The gamepad's triggers do the same, by how far they are pulled.
+  advance(2);
+  input().setAxis("Gamepad Gas", 0.6f);
+  advance(3);
+  EXPECT_EQ(gs->position(), GearSelector::Drive);
+  input().setAxis("Gamepad Gas", 0);
+  advance(3);
+  input().setAxis("Gamepad Brake", 0.5f);
+  advance(3);
+  EXPECT_EQ(gs->position(), GearSelector::Reverse);
+  EXPECT_LT(vc->forwardSpeed(), -0.2f);
+  EXPECT_NEAR(vc->controls.throttle, 0.5f, 1e-6f);
+  input().setAxis("Gamepad Brake", 0);
+
+  // The on-screen gas acts in the gear the selector shows: backwards in R, and R stays.
+  advance(3);
+  input().pointerDown(1, centre(c->gasButton));
+  advance(2);
+  EXPECT_EQ(gs->position(), GearSelector::Reverse);
+  EXPECT_LT(vc->forwardSpeed(), -0.5f);
+  input().pointerUp(1, centre(c->gasButton));
+  frames(1);
+}
