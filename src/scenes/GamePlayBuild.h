@@ -141,7 +141,8 @@ struct Build {
   hf::World& w;
   Selection sel;
   levels::LevelLayout layout;
-  std::unique_ptr<LevelGround> ground;
+  // Shared: the traffic's navigation agents keep reading it after the recipe has run.
+  std::shared_ptr<LevelGround> ground;
   Environment env;
   std::array<Tractor, 3> tractors{};
   std::array<std::vector<LevelEntry>, 3> levels;  // hill, off-road, city: 15 each

@@ -335,7 +335,7 @@ void buildSolids(Build& b, GameObject* level) {
     auto* agent = o->addComponent<NavAgent>();
     agent->speed = t.speed;
     agent->radius = model.size.x * 0.6f;
-    const LevelGround* g = b.ground.get();
+    std::shared_ptr<const LevelGround> g = b.ground;
     agent->groundHeight = [g](const Vec3& p) -> std::optional<float> { return g->height(p.x, p.z); };
     // The patrol points, in order, as children of the level object.
     GameObject* route = w.createObject(fmt::format("PatrolPoints{}", i + 1), level);
