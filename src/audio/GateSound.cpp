@@ -4,6 +4,7 @@
 #include "audio/GameMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "engine/effects/Animator.h"
 
 void GateSound::onStart() {
@@ -20,9 +21,19 @@ void GateSound::onUpdate() {
 }
 
 void addGateSound(hf::GameObject& gate) {
+  if (gate.getComponent<GateSound>()) return;
   auto* source = gate.addComponent<hf::AudioSource>();
   // Heard across a yard, gone a field away.
   source->setSpatial(true, 8, 120);
   source->setOutput(GameMixer::of(gate.world()).sfx);
   gate.addComponent<GateSound>();
+}
+
+void GateSoundsInScene::onUpdate() {
+  const double now = world().time().realtimeSinceStartup;
+  if (now < nextLook_) return;
+  nextLook_ = now + 0.5;
+  for (const char* tag : {"Gate", "Gate2"})
+    for (hf::GameObject* gate : world().findAllWithTag(tag))
+      if (gate->getComponent<hf::Animator>()) addGateSound(*gate);
 }

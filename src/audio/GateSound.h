@@ -21,5 +21,17 @@ class GateSound : public hf::Component {
   bool open_ = false;
 };
 
-// Gives a gate (the object with its Animator) its sound: the source and the GateSound.
+// Gives a gate (the object with its Animator) its sound: the source and the GateSound. A gate that
+// has one already is left as it is.
 void addGateSound(hf::GameObject& gate);
+
+// Sits with the sound manager, which outlives every scene: gives every gate of the scene (the
+// volumes tagged "Gate" and "Gate2" with an animator) its sound as they appear, checked twice a
+// second of real time.
+class GateSoundsInScene : public hf::Component {
+ public:
+  void onUpdate() override;
+
+ private:
+  double nextLook_ = 0;
+};

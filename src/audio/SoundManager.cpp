@@ -2,6 +2,7 @@
 
 #include "audio/GameClips.h"
 #include "audio/GameMixer.h"
+#include "audio/GateSound.h"
 #include "audio/SceneMusic.h"
 #include "audio/Soundtrack.h"
 #include "engine/core/GameObject.h"
@@ -55,6 +56,7 @@ hf::GameObject* addSoundManager(hf::World& world) {
     object = world.createObject("SoundManager");
     // The manager's creation runs first, so a copy removes itself before its music starts.
     auto* manager = object->addComponent<SoundManager>();
+    object->addComponent<GateSoundsInScene>();
     auto* oneShots = object->addComponent<hf::AudioSource>();
     oneShots->setOutput(mixer.sfx);
 

@@ -1,6 +1,7 @@
 // A gate is heard opening and closing, from where it stands, through the game's effects group.
 #include "audio/GameMixer.h"
 #include "audio/GateSound.h"
+#include "audio/SoundManager.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/effects/Animator.h"
@@ -34,6 +35,28 @@ TEST_F(GateSoundTest, PlaysWhenTheGateOpensAndWhenItClosesFromTheGatesPlace) {
   gate->getComponent<hf::Animator>()->setBool("GateOpen", false);
   frames(2);
   EXPECT_EQ(sound->playingOneShots(), 1);
+}
+
+TEST_F(GateSoundTest, TheSoundManagerGivesEveryGateOfALoadedSceneItsSound) {
+  addSoundManager(w());
+  hf::GameObject *gate = nullptr, *gate2 = nullptr, *sign = nullptr;
+  w().build([&] {
+    for (auto [o, tag] : {std::pair{&gate, "Gate"}, std::pair{&gate2, "Gate2"}, std::pair{&sign, "Untagged"}}) {
+      *o = w().createObject(tag);
+      (*o)->setTag(tag);
+      (*o)->addComponent<hf::Animator>()->addBool("GateOpen", false);
+    }
+  });
+  advance(1.0);
+  EXPECT_NE(gate->getComponent<GateSound>(), nullptr);
+  EXPECT_NE(gate2->getComponent<GateSound>(), nullptr);
+  EXPECT_EQ(sign->getComponent<GateSound>(), nullptr);
+  // Once each, however long the scene runs.
+  advance(2.0);
+  EXPECT_EQ(gate->getComponents<hf::AudioSource>().size(), 1u);
+  gate2->getComponent<hf::Animator>()->setBool("GateOpen", true);
+  frames(2);
+  EXPECT_EQ(gate2->getComponent<hf::AudioSource>()->playingOneShots(), 1);
 }
 
 }  // namespace
