@@ -38,9 +38,27 @@ float boxDistance(float x, float y, float w, float h, float r) {
 // Coverage 0..1 of a pixel by the inside of a distance field, one pixel of smoothing.
 float cover(float d) { return std::clamp(0.5f - d, 0.0f, 1.0f); }
 
+std::uint8_t byte(float v) { return static_cast<std::uint8_t>((v < 0 ? 0 : v > 1 ? 1 : v) * 255.0f + 0.5f); }
+
 void put(hf::Picture& p, int x, int y, hf::Vec4 c) {
   std::uint8_t* px = p.pixel(x, y);
-  for (int k = 0; k < 4; ++k) px[k] = static_cast<std::uint8_t>(std::clamp(c[k], 0.0f, 1.0f) * 255.0f + 0.5f);
+  px[0] = byte(c.r);
+  px[1] = byte(c.g);
+  px[2] = byte(c.b);
+  px[3] = byte(c.a);
+}
+
+// White with coverage `a` (the shapes that images tint).
+template <class Alpha>
+std::shared_ptr<hf::Picture> paintWhite(int w, int h, Alpha alpha) {
+  auto p = hf::Picture::make(std::max(w, 1), std::max(h, 1));
+  std::uint8_t* px = p->rgba.data();
+  for (int y = 0; y < p->height; ++y)
+    for (int x = 0; x < p->width; ++x, px += 4) {
+      px[0] = px[1] = px[2] = 255;
+      px[3] = byte(alpha(x + 0.5f, y + 0.5f));
+    }
+  return p;
 }
 
 // `c` laid over what the pixel holds, by its alpha.
@@ -68,16 +86,16 @@ float clampRadius(int w, int h, int r) { return std::min<float>(static_cast<floa
 hf::PictureRef roundedBox(int w, int h, int radius) {
   return cached({"box", w, h, radius, 0}, [&] {
     const float r = clampRadius(w, h, radius);
-    return paint(w, h, [&](float x, float y) { return hf::Vec4(1, 1, 1, cover(boxDistance(x, y, w, h, r))); });
+    return paintWhite(w, h, [&](float x, float y) { return cover(boxDistance(x, y, w, h, r)); });
   });
 }
 
 hf::PictureRef roundedFrame(int w, int h, int radius, int thickness) {
   return cached({"frame", w, h, radius, thickness}, [&] {
     const float r = clampRadius(w, h, radius);
-    return paint(w, h, [&](float x, float y) {
+    return paintWhite(w, h, [&](float x, float y) {
       const float d = boxDistance(x, y, w, h, r);
-      return hf::Vec4(1, 1, 1, cover(d) * cover(-d - static_cast<float>(thickness)));
+      return cover(d) * cover(-d - static_cast<float>(thickness));
     });
   });
 }

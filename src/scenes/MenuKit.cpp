@@ -17,6 +17,14 @@ constexpr float kEdge = 10;
 
 int px(float units) { return std::max(1, static_cast<int>(std::lround(units))); }
 
+// Pictures of large boxes are drawn at half size and stretched: their edges stay smooth and the
+// menu's first visit draws a quarter of the pixels.
+float pictureScale(hf::Vec2 size) { return std::max(size.x, size.y) > 500 ? 0.5f : 1.0f; }
+hf::PictureRef boxPicture(hf::Vec2 size, int radius) {
+  const float k = pictureScale(size);
+  return art::roundedBox(px(size.x * k), px(size.y * k), px(static_cast<float>(radius) * k));
+}
+
 hf::Vec4 darker(hf::Vec4 c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
 }  // namespace
@@ -43,7 +51,7 @@ hf::Image* box(hf::GameObject* o, hf::Vec4 colour, int radius) {
   auto* img = o->addComponent<hf::Image>();
   img->color = colour;
   // Stretched widgets have no size of their own: a plain colour.
-  if (size.x > 0 && size.y > 0) img->sprite = hf::Sprite::of(art::roundedBox(px(size.x), px(size.y), radius));
+  if (size.x > 0 && size.y > 0) img->sprite = hf::Sprite::of(boxPicture(size, radius));
   return img;
 }
 
@@ -53,7 +61,8 @@ hf::GameObject* card(hf::World& w, const std::string& name, hf::GameObject* pare
   box(o, colour, 36);
   hf::GameObject* rim = fill(w, "Rim", o);
   auto* img = rim->addComponent<hf::Image>();
-  img->sprite = hf::Sprite::of(art::roundedFrame(px(size.x), px(size.y), 36, 3));
+  const float k = pictureScale(size);
+  img->sprite = hf::Sprite::of(art::roundedFrame(px(size.x * k), px(size.y * k), px(36 * k), 3));
   img->color = colour::kCardLine;
   img->raycastTarget = false;
   return o;
@@ -94,7 +103,7 @@ hf::Button* button(hf::World& w, const std::string& name, hf::GameObject* parent
   auto* faceImage = faceObject->addComponent<hf::Image>();
   faceImage->color = face;
   faceImage->raycastTarget = false;
-  faceImage->sprite = hf::Sprite::of(art::roundedBox(px(size.x), px(size.y - kEdge), radius));
+  faceImage->sprite = hf::Sprite::of(boxPicture({size.x, size.y - kEdge}, radius));
 
   auto* b = o->addComponent<hf::Button>();
   b->targetGraphic = faceImage;

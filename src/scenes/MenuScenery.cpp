@@ -16,6 +16,15 @@ namespace scenes {
 
 using namespace hf;
 
+namespace {
+// The ground textures, made once for the run and shared by every visit.
+TextureRef ground(GroundKind kind) {
+  static const TextureRef grass = ProceduralTextures::make(GroundKind::Grass);
+  static const TextureRef dirt = ProceduralTextures::make(GroundKind::Dirt, false, 128);
+  return kind == GroundKind::Dirt ? dirt : grass;
+}
+}  // namespace
+
 void buildFarmScenery(World& w, bool detail) {
   RenderSettings::of(w).skybox = makeSkyMaterial("FarmSky", greenSkyLook());
 
@@ -25,14 +34,14 @@ void buildFarmScenery(World& w, bool detail) {
   light->intensity = 1.05f;
   light->shadows = detail ? LightShadows::Soft : LightShadows::None;
 
-  auto grass = makeMaterial("FarmGrass", Vec4(1), ProceduralTextures::make(GroundKind::Grass));
+  auto grass = makeMaterial("FarmGrass", Vec4(1), ground(GroundKind::Grass));
   grass->textureScale = {40, 40};
   GameObject* field = w.createObject("Field");
   field->addComponent<MeshRenderer>(Mesh::plane(400, 400, 1), grass, true)->castShadows = false;
   if (!detail) return;
 
   // A dirt yard around the stand.
-  auto dirt = makeMaterial("FarmYard", Vec4(1), ProceduralTextures::make(GroundKind::Dirt));
+  auto dirt = makeMaterial("FarmYard", Vec4(1), ground(GroundKind::Dirt));
   dirt->textureScale = {6, 6};
   GameObject* yard = w.createObject("Yard");
   yard->transform().localPosition = {0, 0.01f, 0};

@@ -66,7 +66,7 @@ TEST_F(MenuKeysTest, FromTheMainPanelToTheLevelsPlayWithoutAPointer) {
   key("down");
   EXPECT_EQ(focusedName(), "OnLevelSelectionPlayButtonClick");
   key("return");
-  ASSERT_TRUE(until([&] { return w().activeSceneName() != "MainMenu" || Log::contains("'GamePlay'"); }, 8));
+  ASSERT_TRUE(until([&] { return w().activeSceneName() == "GamePlay"; }, 8));
   EXPECT_TRUE(game().IsHillMode);
   EXPECT_EQ(game().SelectedHillLevel->Name, "Level1");
 }

@@ -188,7 +188,7 @@ wait 1
   EXPECT_TRUE(at("AdsManager/AdMayAppearPanel")->activeSelf());
   ASSERT_TRUE(until([&] { return !at("AdsManager/AdMayAppearPanel")->activeSelf(); }, 4));
   const double released = w().time().realtimeSinceStartup;
-  ASSERT_TRUE(until([&] { return w().activeSceneName() != "MainMenu" || Log::contains("'GamePlay'"); }, 5));
+  ASSERT_TRUE(until([&] { return w().activeSceneName() == "GamePlay"; }, 5));
   EXPECT_NEAR(w().time().realtimeSinceStartup - released, 2.0, 0.05);
 }
 

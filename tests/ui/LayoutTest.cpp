@@ -124,5 +124,25 @@ TEST_F(UiTest, DrawItemsCarryColourFillSpriteAndButtonTint) {
   EXPECT_TRUE(ui().drawList().empty());
 }
 
+TEST_F(UiTest, AButtonTintsItsTargetGraphicOnADirectChildButNoDeeper) {
+  int clicks = 0;
+  Button* b = buttonAt("B", nullptr, {100, 100}, {80, 80}, &clicks);
+  GameObject* face = widget("Face", &b->gameObject(), {100, 100}, {60, 60});
+  auto* faceImage = face->addComponent<Image>();
+  GameObject* deeper = widget("Deeper", face, {100, 100}, {40, 40});
+  auto* deeperImage = deeper->addComponent<Image>();
+  auto colourOf = [&](const Image* img) {
+    for (auto& item : ui().drawList())
+      if (item.image == img) return item.color;
+    return Vec4(-1);
+  };
+  b->targetGraphic = faceImage;
+  b->interactable = false;
+  EXPECT_EQ(colourOf(faceImage), b->disabledTint);
+  EXPECT_EQ(colourOf(b->gameObject().getComponent<Image>()), Vec4(1)) << "the edge keeps its colour";
+  b->targetGraphic = deeperImage;
+  EXPECT_EQ(colourOf(deeperImage), Vec4(1));
+}
+
 }  // namespace
 }  // namespace hf::test

@@ -424,6 +424,29 @@ struct GlRenderer::Impl {
     return picture(t->picture, t->repeat, t->smooth);
   }
 
+  // The smaller levels of the bound texture, each the average of 2x2 texels of the one above, down to
+  // 1x1. Made here rather than by glGenerateMipmap, which a software rasteriser runs through a blit
+  // pipeline that costs tens of milliseconds the first time (the first frame of a screen).
+  static void uploadMipmaps(std::vector<std::uint8_t> level, int w, int h) {
+    for (int l = 1; w > 1 || h > 1; ++l) {
+      const int nw = std::max(w / 2, 1), nh = std::max(h / 2, 1);
+      std::vector<std::uint8_t> next(static_cast<std::size_t>(nw) * nh * 4);
+      for (int y = 0; y < nh; ++y)
+        for (int x = 0; x < nw; ++x) {
+          const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+          const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+          auto at = [&](int xx, int yy) { return &level[(static_cast<std::size_t>(yy) * w + xx) * 4]; };
+          const std::uint8_t *a = at(x0, y0), *b = at(x1, y0), *c = at(x0, y1), *d = at(x1, y1);
+          std::uint8_t* o = &next[(static_cast<std::size_t>(y) * nw + x) * 4];
+          for (int k = 0; k < 4; ++k) o[k] = static_cast<std::uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+        }
+      glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+      level.swap(next);
+      w = nw;
+      h = nh;
+    }
+  }
+
   GLuint picture(const std::shared_ptr<const Picture>& pic, bool repeat, bool smooth) {
     if (!pic || pic->empty() || pic->rgba.size() < static_cast<std::size_t>(pic->width) * pic->height * 4)
       return whiteTexture;
@@ -446,7 +469,7 @@ struct GlRenderer::Impl {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     if (smooth) {
-      glGenerateMipmap(GL_TEXTURE_2D);
+      uploadMipmaps(flipped, p.width, p.height);
       // Bilinear within the nearest mipmap: half the texel reads of trilinear, on a software rasteriser.
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -81,6 +81,19 @@ int UiPainter::paint(World& world, int width, int height, const TextureOf& textu
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
+  // Every text is laid out first, so that the frame's new glyphs are all in the atlas before it is
+  // uploaded (once, instead of once for each text that added some).
+  std::vector<std::vector<PlacedGlyph>> layouts(items.size());
+  const int resetsBefore = glyphs_.resets();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const UiDrawItem& item = items[i];
+    if (item.text && !item.text->text.empty() && item.color.a > 0 && !item.rect.empty())
+      layouts[i] = glyphs_.layout(item.text->text, item.text->fontSize * item.pixelsPerUnit,
+                                  Vec4(item.rect.x, item.rect.y, item.rect.w, item.rect.h), item.text->alignment);
+  }
+  // A full atlas started again during the pass: the earlier layouts may point at cleared glyphs.
+  const bool laidOut = glyphs_.resets() == resetsBefore;
+
   int draws = 0;
   unsigned current = 0;
   auto use = [&](unsigned tex) {
@@ -89,7 +102,8 @@ int UiPainter::paint(World& world, int width, int height, const TextureOf& textu
       current = tex;
     }
   };
-  for (const UiDrawItem& item : items) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const UiDrawItem& item = items[i];
     const Rect& r = item.rect;
     if (item.color.a <= 0 || r.empty()) continue;
     if (item.image) {
@@ -112,8 +126,9 @@ int UiPainter::paint(World& world, int width, int height, const TextureOf& textu
       use(tex);
       quad(vertices_, r.x, r.y, r.w * fill, r.h, u0, v0, u0 + (u1 - u0) * fill, v1, item.color);
     } else if (item.text && !item.text->text.empty()) {
-      const auto glyphs = glyphs_.layout(item.text->text, item.text->fontSize * item.pixelsPerUnit,
-                                         Vec4(r.x, r.y, r.w, r.h), item.text->alignment);
+      const auto glyphs = laidOut ? std::move(layouts[i])
+                                  : glyphs_.layout(item.text->text, item.text->fontSize * item.pixelsPerUnit,
+                                                   Vec4(r.x, r.y, r.w, r.h), item.text->alignment);
       if (glyphs.empty()) continue;
       use(textureOf(glyphs_.picture(), false));
       for (const PlacedGlyph& g : glyphs) quad(vertices_, g.x, g.y, g.w, g.h, g.u0, 1 - g.v0, g.u1, 1 - g.v1, item.color);
