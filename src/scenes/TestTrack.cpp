@@ -15,14 +15,20 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/effects/ParticleSystem.h"
 #include "engine/vehicle/FollowCamera.h"
+#include "engine/vehicle/TrailerWheels.h"
 #include "engine/vehicle/VehicleController.h"
 #include "scenes/Scenes.h"
 #include "scenes/TestTrackActors.h"
 #include "scenes/TestTrackLayout.h"
-#include "scenes/TrackGate.h"
 #include "scenes/TrackHitch.h"
 #include "scenes/Vehicles.h"
+#include "level/LevelData.h"
+#include "vehicle/GamePlay.h"
+#include "vehicle/TrailerAttach.h"
+#include "vehicle/TrailerAttachPoint.h"
+#include "vehicle/VehicleExhaust.h"
 
 #include <cmath>
 
@@ -98,49 +104,48 @@ void buildTrackGate(World& w) {
   auto* anim = gate->addComponent<Animator>();
   anim->addBool("GateOpen", false);
   anim->addSwing("GateArmOpen", "GateOpen", *model.arm, {0, 0, 85}, 1.2f);
-  gate->addComponent<TrackGate>();
   addGateSound(*gate);
 }
 
-VehicleController* vehicleOf(Collider& c) {
-  RigidBody* rb = c.attachedRigidbody();
-  return rb ? rb->gameObject().getComponent<VehicleController>() : nullptr;
+// The game's side of the tractor and the trailer, set as a level sets them.
+void addTrackGamePlay(GameObject& tractor, GameObject& trailer, FollowCamera& follow) {
+  auto* gp = tractor.addComponent<GamePlay>();
+  gp->DriverCamera = tractor.findChild("DriverCamera");
+  gp->TopCamera = tractor.findChild("TopCamera");
+  gp->DriveCamera = &follow;
+  gp->BodyCameraTpsDistance = 13;
+  gp->BodyCameraTpsHeight = 5;
+  GameObject* probe = tractor.findChild("TrailerProbe");
+  if (probe) probe->addComponent<TrailerAttach>();
+  if (GameObject* smoke = tractor.findChild("ExhaustSmoke"))
+    tractor.addComponent<VehicleExhaust>()->SmokeParticle.emplace_back(smoke->getComponent<ParticleSystem>());
+
+  auto* point = tractor.world().createObject("AttachPoint", &trailer)->addComponent<TrailerAttachPoint>();
+  point->TractorChain = trailer.findChild("TractorChain");
+  point->WheelColliders = trailer.findChild("WheelColliders");
+  point->RootRigidbody = trailer.getComponent<RigidBody>();
+  point->AttachingJoint = trailer.getComponent<ConfigurableJoint>();
+  point->DriveTrailerScript = trailer.getComponent<TrailerWheels>();
+  // The tow ball, in the tractor's own space.
+  if (probe) point->TractorConnectedAnchor = probe->transform().localPosition;
+  point->DriveCamera = &follow;
+  point->PickPoint = trailer.findChild("PickPoint");
+  point->TpsDistance = 10;
+  point->TpsHeight = 4;
 }
 
 }  // namespace
 
-TrackHitch::TrackHitch() {
-  registerMethod("FixAnchor", [this] {
-    auto* j = trailer ? trailer->getComponent<ConfigurableJoint>() : nullptr;
-    if (!j || !probe) return;
-    j->setAutoConfigureConnectedAnchor(false);
-    j->setConnectedAnchor(probe->transform().localPosition);
-  });
-}
-
 void TrackHitch::onUpdate() {
-  if (hitched || !zone || !probe || !trailer) return;
-  const Bounds b = zone->getComponent<BoxCollider>()->bounds();
-  const Vec3 p = transform().position();
-  const bool inside = b.min.x < p.x && b.min.z < p.z && b.max.x > p.x && b.max.z > p.z;
-  if (!inside || glm::dot(transform().forward(), zone->transform().forward()) <= 0.999f) return;
-  auto hit = PhysicsWorld::of(world()).raycast(probe->transform().position(), -probe->transform().forward(), 0.1f);
-  if (!hit || !hit->gameObject().compareTag("Trailer")) return;
+  GamePlay* tractor = GamePlay::Instance;
+  TrailerAttach* probe = TrailerAttach::Instance;
+  TrailerAttachPoint* point = TrailerAttachPoint::Instance;
+  if (hitched || !tractor || !probe || !probe->IsAttached || !point || !tractor->IsDirectionOk) return;
   hitched = true;
-  hitchTrailer(*trailer, gameObject());
-  invoke("FixAnchor", 2);
-  log("Trailer");
-}
-
-void TrackGate::onTriggerStay(Collider& other) {
-  VehicleController* vc = vehicleOf(other);
-  if (vc && vc->engineRunning())
-    if (auto* anim = gameObject().getComponent<Animator>()) anim->setBool("GateOpen", true);
-}
-
-void TrackGate::onTriggerExit(Collider& other) {
-  if (!vehicleOf(other)) return;
-  if (auto* anim = gameObject().getComponent<Animator>()) anim->setBool("GateOpen", false);
+  // What the attach button of the hitch view does.
+  point->AttachTrailer();
+  tractor->ResumeTractor();
+  tractor->ResumeEngineSound();
 }
 
 void buildTestTrack(World& w) {
@@ -171,27 +176,14 @@ void buildTestTrack(World& w) {
   zoneLook->transform().localPosition = {0, -track::kHitchZoneCenter.y + 0.02f, 0};
   zoneLook->addComponent<MeshRenderer>(Mesh::plane(track::kHitchZoneSize.x, track::kHitchZoneSize.z), zoneMat);
 
-  TrailerDef trailer;
-  trailer.position = track::kTrailerPosition;
-  buildTowedTrailer(w, trailer);
+  TrailerDef trailerDef;
+  trailerDef.position = track::kTrailerPosition;
+  GameObject* trailer = buildTowedTrailer(w, trailerDef);
 
   TractorDef tractor;
   tractor.position = track::kTractorStart;
   tractor.heading = track::kTractorStartHeading;
   GameObject* t = buildDrivableTractor(w, tractor);
-  if (t) {
-    addTestTrackActors(w, *t);
-    auto* hitch = t->addComponent<TrackHitch>();
-    hitch->zone = zone;
-    hitch->probe = t->findChild("TrailerProbe");
-    hitch->trailer = w.find(trailer.name);
-  }
-
-  buildTrackGate(w);
-  GameObject* bay = volume(w, "ParkingBay", "Parking", track::kParkingCenter + Vec3(0, track::plateauHeight() + 1.5f, 0), {9, 3, 6});
-  GameObject* bayLook = w.createObject("Marking", bay);
-  bayLook->transform().localPosition = {0, -1.48f, 0};
-  bayLook->addComponent<MeshRenderer>(Mesh::plane(9, 6), bayMat);
 
   GameObject* cam = w.createObject("DriveCamera");
   cam->setTag("MainCamera");
@@ -201,6 +193,23 @@ void buildTestTrack(World& w) {
   follow->target = t;
   follow->distance = 9;
   follow->height = 3.5f;
+
+  // The track as a level of its own: the trailer is the load, and its gate opens for the running
+  // tractor from the start.
+  auto* level = w.createObject("TrackLevel")->addComponent<LevelData>();
+  level->CarToTow = trailer;
+  level->IsStartingPointGateOpen = true;
+  if (t && trailer) {
+    addTestTrackActors(w, *t);
+    addTrackGamePlay(*t, *trailer, *follow);
+    t->addComponent<TrackHitch>();
+  }
+
+  buildTrackGate(w);
+  GameObject* bay = volume(w, "ParkingBay", "Parking", track::kParkingCenter + Vec3(0, track::plateauHeight() + 1.5f, 0), {9, 3, 6});
+  GameObject* bayLook = w.createObject("Marking", bay);
+  bayLook->transform().localPosition = {0, -1.48f, 0};
+  bayLook->addComponent<MeshRenderer>(Mesh::plane(9, 6), bayMat);
 }
 
 }  // namespace scenes

@@ -4,7 +4,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
-#include "engine/effects/ParticleSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
@@ -21,6 +20,7 @@
 #include "engine/vehicle/TouchJoystick.h"
 #include "engine/vehicle/VehicleController.h"
 #include "engine/vehicle/Walker.h"
+#include "vehicle/GamePlay.h"
 
 namespace scenes {
 
@@ -50,9 +50,12 @@ struct SeatSwitch : Component {
   }
   void getIn() {
     if (!tractor) return;
-    if (auto* vc = tractor->getComponent<VehicleController>(); vc && !vc->engineRunning()) vc->startEngine();
-    if (GameObject* smoke = tractor->findChild("ExhaustSmoke"))
-      if (auto* ps = smoke->getComponent<ParticleSystem>()) ps->play();
+    // The engine starts with the player at the wheel (its sounds and smoke come with it).
+    auto* vc = tractor->getComponent<VehicleController>();
+    if (auto* gp = tractor->getComponent<GamePlay>(); gp && vc && !vc->engineRunning())
+      gp->StartEngine();
+    else if (vc && !vc->engineRunning())
+      vc->startEngine();
     driveCanvas->setActive(true);
     fpCanvas->setActive(false);
     walker->setActive(false);

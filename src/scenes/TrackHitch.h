@@ -1,16 +1,14 @@
 #pragma once
-// The test track's stand-in for a level's hitch flow: once the tractor stands in the hitch zone in
-// line with it and its probe's 0.1 m ray finds the trailer, the trailer is hitched at once (and
-// "Trailer" logged); 2 s later its eye is pulled onto the tow ball.
+// The test track's stand-in for a level's hitch view: the track has no interface, so once the
+// tractor's probe has found the trailer (and the tractor stands frozen at it), the attach button is
+// pressed at once, as the player would in a level. The probe, the coupling and its pose fix 2 s
+// later are the game's own (TrailerAttach, TrailerAttachPoint, GamePlay).
 #include "engine/core/Component.h"
-#include "engine/core/Ref.h"
 
 namespace scenes {
 
 class TrackHitch : public hf::Component {
  public:
-  TrackHitch();
-  hf::Ref<hf::GameObject> zone, probe, trailer;
   bool hitched = false;
   void onUpdate() override;
 };

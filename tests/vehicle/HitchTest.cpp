@@ -166,7 +166,7 @@ TEST_F(HitchTest, BackingUpUntilTheTractorStopsAtTheDrawbarLeavesTheTrailerInRea
 }
 
 TEST_F(HitchTest, OnTheTrackTheTrailerIsHitchedWhenTheProbeFindsItAndThenFollows) {
-  sandboxHitch->setEnabled(true);
+  hitchFlow(true);
   vc->semiAutomaticGear = true;
   vc->startEngine();
   vc->changeGear(-1);
@@ -174,7 +174,11 @@ TEST_F(HitchTest, OnTheTrackTheTrailerIsHitchedWhenTheProbeFindsItAndThenFollows
     reverseInto(v, *tractor, *zone, scenes::track::kTrailerEyeZ);
     return !Log::contains("Trailer");
   });
+  // The probe froze the tractor; the attach button is pressed on the next frame.
+  EXPECT_TRUE(body->isKinematic() || sandboxHitch->hitched);
+  frames(2);
   ASSERT_TRUE(sandboxHitch->hitched);
+  EXPECT_FALSE(body->isKinematic());
   GameObject* trailer = w().find("Tractor/Trailer");
   ASSERT_NE(trailer, nullptr);
   auto* joint = trailer->getComponent<ConfigurableJoint>();

@@ -10,6 +10,7 @@
 #include "scenes/TestTrackLayout.h"
 #include "scenes/TrackHitch.h"
 #include "support/TestWorld.h"
+#include "vehicle/TrailerAttach.h"
 
 #include <cmath>
 #include <functional>
@@ -25,12 +26,23 @@ class TrackTest : public WorldTest {
     ASSERT_NE(tractor, nullptr);
     vc = tractor->getComponent<VehicleController>();
     body = tractor->getComponent<RigidBody>();
-    // The track's own hitch couples the trailer as soon as the probe finds it; tests that want it
-    // switch it on.
+    // The game's hitch: the probe freezes the tractor at the trailer and the track's stand-in for
+    // the attach button couples it. Tests of the vehicle itself have both off; tests that want
+    // them switch them on (hitchFlow).
     sandboxHitch = tractor->getComponent<scenes::TrackHitch>();
     ASSERT_NE(sandboxHitch, nullptr);
-    sandboxHitch->setEnabled(false);
+    trailerAttach = tractor->findChild("TrailerProbe")->getComponent<TrailerAttach>();
+    ASSERT_NE(trailerAttach, nullptr);
+    hitchFlow(false);
     frames(30);  // settle on the suspension
+    // The vehicle as its package drives it: automatic reverse and its sounds on. (The game's
+    // controller sets semi-automatic gears and keeps the engine quiet until its start button.)
+    vc->semiAutomaticGear = false;
+    tractor->findChild("All Audio Sources")->setActive(true);
+  }
+  void hitchFlow(bool on) {
+    sandboxHitch->setEnabled(on);
+    trailerAttach->setEnabled(on);
   }
   // Heading in degrees, 0 along +Z, positive towards +X.
   static float heading(const GameObject& o) {
@@ -72,6 +84,7 @@ class TrackTest : public WorldTest {
   VehicleController* vc = nullptr;
   RigidBody* body = nullptr;
   scenes::TrackHitch* sandboxHitch = nullptr;
+  TrailerAttach* trailerAttach = nullptr;
 };
 
 }  // namespace hf::test

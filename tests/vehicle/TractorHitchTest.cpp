@@ -187,6 +187,39 @@ TEST_F(TractorHitchTest, TheBodyViewStandsBackAndUpForTheBusAndTheMainViewGetsBa
   }
 }
 
+TEST_F(TractorHitchTest, TheCameraButtonCyclesMainTopDriverBodyAndTheBodyViewOfTheBusIsRaised) {
+  for (const char* load : {"Trailer", "Bus1"}) {
+    SCOPED_TRACE(load);
+    TearDown();
+    SetUp();
+    addTrailer(load);
+    addTractor(0, 30);
+    GameObject* top = gamePlay->TopCamera.get();
+    GameObject* driver = gamePlay->DriverCamera.get();
+    driveCamera->setActive(true);
+    const float raise = std::string(load) == "Bus1" ? 2.0f : 0.0f;
+    auto views = [&] {
+      return std::string(driveCamera->activeSelf() ? "F" : "-") + (top->activeSelf() ? "T" : "-") +
+             (driver->activeSelf() ? "D" : "-");
+    };
+    EXPECT_EQ(views(), "F--");
+    ui->ChangeCamera();
+    EXPECT_EQ(views(), "-T-");
+    ui->ChangeCamera();
+    EXPECT_EQ(views(), "--D");
+    ui->ChangeCamera();
+    EXPECT_EQ(views(), "F--");
+    EXPECT_TRUE(ui->IsBodyCameraOn);
+    EXPECT_FLOAT_EQ(follow->distance, 14 + raise);
+    EXPECT_FLOAT_EQ(follow->height, 5 + raise);
+    ui->ChangeCamera();
+    EXPECT_EQ(views(), "F--");
+    EXPECT_TRUE(ui->IsMainCameraOn);
+    EXPECT_FLOAT_EQ(follow->distance, 8);
+    EXPECT_FLOAT_EQ(follow->height, 3);
+  }
+}
+
 TEST_F(TractorHitchTest, TheTractorCamerasTakeTheStoredViewDistanceAndTheHitchViewTurnsThemAllOff) {
   addTractor(0, 30);
   auto farOf = [](GameObject* camera) { return camera->getComponent<Camera>()->farClipPlane; };
