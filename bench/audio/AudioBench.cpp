@@ -2,7 +2,10 @@
 // low-pass filters on the engines) into the 48 kHz stereo output, pulled in the device's block size. The figure that matters is "core_share": seconds of one core spent per second
 // of sound (the target is under 0.02; the report prints it with SI prefixes, so "4.8m" is 0.0048).
 #include "audio/GameClips.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,6 +47,26 @@ void BM_Mix32Sources(benchmark::State& state) {
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Mix32Sources)->Arg(512)->Arg(1024);
+
+// Finding the ear a frame while something positional plays, in a scene of 3000 objects with a
+// renderer-like component each and a follow camera among them.
+void BM_FindTheEar(benchmark::State& state) {
+  hf::World world;
+  world.build([&] {
+    for (int i = 0; i < 3000; ++i) world.createObject("Prop")->addComponent<hf::AudioSource>();
+    world.createObject("FollowCamera")->addComponent<hf::Camera>();
+  });
+  auto& sys = hf::AudioSystem::of(world);
+  hf::AudioSystem::VoiceDesc d{GameClips::engineLoop(), 1, 1, true, nullptr};
+  d.spatial.on = true;
+  sys.start(d);
+  for (auto _ : state) {
+    world.time().realtimeSinceStartup += 1.0 / 60;
+    sys.onLateFrame(world);
+    benchmark::DoNotOptimize(sys.listenerPosition());
+  }
+}
+BENCHMARK(BM_FindTheEar)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

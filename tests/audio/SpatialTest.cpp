@@ -139,12 +139,16 @@ TEST_F(SpatialSourceTest, WithoutAListenerTheCameraThePlayerSeesIsTheEar) {
   pull();
   auto out = pull();
   EXPECT_GT(rms(out, 0), 2 * rms(out, 1));
-  // A full-screen view over it (the hitch view) takes over.
+  // A full-screen view drawn over it (the hitch view) takes over within a quarter second.
   GameObject* hitch = w().createObject("HitchCamera");
   hitch->addComponent<Camera>()->depth = 2;
   hitch->transform().localPosition = {-3, 0, -20};
-  frames(1);
+  advance(0.3);
   EXPECT_EQ(AudioSystem::of(w()).listenerPosition(), Vec3(-3, 0, -20));
+  // The view switched off, the one below is the ear again at once.
+  hitch->setActive(false);
+  frames(1);
+  EXPECT_EQ(AudioSystem::of(w()).listenerPosition(), Vec3(0, 0, 0));
 }
 
 TEST_F(SpatialSourceTest, TheLowPassMufflesHighNotesAndLeavesLowOnes) {

@@ -304,27 +304,35 @@ void AudioSystem::onLateFrame(World& world) {
     std::lock_guard lock(mutex_);
     if (std::none_of(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.finished && v.spatial.on; })) return;
   }
+  // The ear found last is kept while it stays active; a new search (every object of the scene)
+  // runs four times a second, so that a view drawn over it takes over within a quarter second.
+  const double now = world.time().realtimeSinceStartup;
+  Component* ear = earSource_.get();
+  if (!ear || !ear->isActiveAndEnabled() || now >= nextEarSearch_) {
+    ear = findEar(world);
+    earSource_ = ear;
+    nextEarSearch_ = now + 0.25;
+  }
+  if (ear) setListener(ear->transform().position(), ear->transform().right());
+}
+
+Component* AudioSystem::findEar(World& world) {
   // An active listener component wins; otherwise the camera whose picture fills the screen last
   // (an on-foot or hitch view drawn over the follow camera), else the main camera.
-  Transform* ear = nullptr;
   for (AudioListener* l : world.findObjectsOfType<AudioListener>())
-    if (l->isActiveAndEnabled()) ear = &l->transform();
-  if (!ear) {
-    Camera* seen = nullptr;
-    float depth = 0;
-    for (Camera* c : world.findObjectsOfType<Camera>()) {
-      if (!c->isActiveAndEnabled()) continue;
-      const bool full = c->rect.x <= 0 && c->rect.y <= 0 && c->rect.x + c->rect.z >= 1 && c->rect.y + c->rect.w >= 1;
-      const bool paints = c->clearFlags != CameraClear::Depth && c->clearFlags != CameraClear::Nothing;
-      if (full && paints && (!seen || c->depth >= depth)) {
-        seen = c;
-        depth = c->depth;
-      }
+    if (l->isActiveAndEnabled()) return l;
+  Camera* seen = nullptr;
+  float depth = 0;
+  for (Camera* c : world.findObjectsOfType<Camera>()) {
+    if (!c->isActiveAndEnabled()) continue;
+    const bool full = c->rect.x <= 0 && c->rect.y <= 0 && c->rect.x + c->rect.z >= 1 && c->rect.y + c->rect.w >= 1;
+    const bool paints = c->clearFlags != CameraClear::Depth && c->clearFlags != CameraClear::Nothing;
+    if (full && paints && (!seen || c->depth >= depth)) {
+      seen = c;
+      depth = c->depth;
     }
-    if (!seen) seen = Camera::main();
-    if (seen) ear = &seen->transform();
   }
-  if (ear) setListener(ear->position(), ear->right());
+  return seen ? seen : Camera::main();
 }
 
 void AudioSystem::onFrameEnd(World& world) {

@@ -15,6 +15,7 @@
 #include "engine/audio/AudioGenerator.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 #include "engine/core/World.h"
 
 #include <cstdint>
@@ -127,6 +128,7 @@ class AudioSystem : public Subsystem {
   Voice* findLocked(VoiceId id);
   const Voice* findLocked(VoiceId id) const;
   void mixVoiceLocked(Voice& v, float* out, int frames);
+  static Component* findEar(World& world);
   // The voice's next frames as recorded into block_ (its clip's channels, or mono from a
   // generator); returns how many frames it had before it ended.
   int readLocked(Voice& v, int frames, int& channels);
@@ -145,6 +147,9 @@ class AudioSystem : public Subsystem {
   bool warnedFull_ = false;
   Vec3 ear_{0, 0, 0};
   Vec3 earRight_{1, 0, 0};
+  // Main thread: the component the ear was last taken from, and when to look again.
+  Ref<Component> earSource_;
+  double nextEarSearch_ = 0;
   std::vector<float> block_;  // mixing thread: one voice's frames before they are placed
   // Null device: real seconds already pulled, and the scratch stream.
   double pulledUntil_ = -1;

@@ -179,10 +179,10 @@ Vec3 FollowCamera::desiredPosition(const std::optional<Bounds>& load) const {
 void FollowCamera::place(const Vec3& free, float dt, bool cut) {
   free_ = free;
   const float ease = cut ? 1.0f : 1.0f - std::exp(-clearRate * dt);
-  // Over what hides the target (a load stacked high behind it) when a little height clears it:
-  // up at once, down again gently.
-  // The lowest of a few heights that clears the view: none at all if even the highest does not
-  // (a wall, which it cannot look over), so that a wall costs two rays and not all of them.
+  // Over what hides the target (a load stacked high behind it, a fence) when a little height
+  // clears it: up at once, down again gently. The lowest of a few heights that clears the view is
+  // taken, and none is tried when even the highest does not clear it (a wall, which it cannot look
+  // over), so that a wall costs two rays and not all of them.
   static constexpr float kHighest = 5.0f;
   static constexpr std::array<float, 2> kBetween{1.5f, 3.0f};
   float needed = -1, groundHit = -1;
