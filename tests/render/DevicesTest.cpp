@@ -9,6 +9,7 @@
 #include "engine/render/Billboards.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Quality.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Terrain.h"
 
@@ -43,16 +44,26 @@ TEST_F(DevicesTest, QualityLevelsChangeTheSceneResolutionAndStillDrawIt) {
     sun->transform().setEulerAngles({60, 0, 0});
     sun->addComponent<Light>()->shadows = LightShadows::Soft;
   });
+  // A window of 1280x720: the lowest level draws the scene at the size chosen for it; the others at
+  // full size. A level forced from the command line wins over the one the game sets.
+  const int bigW = 1280, bigH = 720;
+  window_->setSize(bigW, bigH);
+  drawFrame();
+  ASSERT_EQ(window_->drawableWidth(), bigW);
   struct Case {
-    int level;
+    int level, forced;
     int sceneWidth;
   };
-  for (const Case c : {Case{0, kWidth * 3 / 4}, Case{1, kWidth}, Case{2, kWidth}}) {
+  const int lowWidth = static_cast<int>(std::lround(bigW * qualityLevel(0).sceneScale(bigW, bigH)));
+  EXPECT_LT(lowWidth, bigW * 3 / 4);
+  for (const Case c : {Case{0, -1, lowWidth}, Case{1, -1, bigW}, Case{2, -1, bigW}, Case{2, 0, lowWidth},
+                       Case{0, 1, bigW}}) {
     w().get<Screen>()->qualityLevel = c.level;
+    w().get<Screen>()->forcedQualityLevel = c.forced;
     auto pic = drawFrame();
-    EXPECT_EQ(renderer_->stats().sceneWidth, c.sceneWidth) << "quality " << c.level;
-    EXPECT_EQ(pic->width, kWidth) << "the interface and the window stay at full size";
-    const Vec3 centre = cam->worldToScreenPoint({0, 0, 5}, kWidth, kHeight);
+    EXPECT_EQ(renderer_->stats().sceneWidth, c.sceneWidth) << "quality " << c.level << " forced " << c.forced;
+    EXPECT_EQ(pic->width, bigW) << "the interface and the window stay at full size";
+    const Vec3 centre = cam->worldToScreenPoint({0, 0, 5}, bigW, bigH);
     EXPECT_TRUE(near(pixel(*pic, Vec2(centre)), Vec4(1, 0, 0, 1))) << "quality " << c.level;
     EXPECT_GT(renderer_->stats().shadowDrawCalls, 0) << "quality " << c.level;
   }

@@ -3,6 +3,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/ProceduralTextures.h"
+#include "engine/render/Quality.h"
 #include "engine/render/Terrain.h"
 #include "support/TestWorld.h"
 
@@ -151,3 +152,22 @@ TEST(MaterialTest, MainTextureSwapsAndCountsRevisions) {
 
 }  // namespace
 }  // namespace hf
+
+TEST(QualityTest, TheLowestLevelDrawsTheSceneAtASizeChosenForTheWindow) {
+  struct Case {
+    int level, width, height;
+    float scale;
+  };
+  const hf::QualityLevel low = hf::qualityLevel(0);
+  for (const Case c : {Case{0, 640, 480, 1.0f},            // small windows are drawn whole
+                       Case{0, 1280, 720, 0.6588f},         // about 400,000 scene pixels
+                       Case{0, 1920, 1080, 0.5f},           // never below half the window
+                       Case{0, 3840, 2160, 0.5f}, Case{1, 1920, 1080, 1.0f}, Case{2, 3840, 2160, 1.0f},
+                       Case{-3, 1280, 720, 0.6588f},         // out of range reads as the nearest level
+                       Case{7, 1280, 720, 1.0f}})
+    EXPECT_NEAR(hf::qualityLevel(c.level).sceneScale(c.width, c.height), c.scale, 1e-3)
+        << c.level << " " << c.width << "x" << c.height;
+  EXPECT_TRUE(low.vertexLighting);
+  EXPECT_FALSE(hf::qualityLevel(1).vertexLighting);
+  EXPECT_NEAR(low.sceneScale(0, 0), 1.0f, 1e-6) << "a window of no size yet";
+}

@@ -3,6 +3,7 @@
 #include "WindowTestSupport.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Screen.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
@@ -142,6 +143,47 @@ TEST_F(SceneRenderTest, LitFacesFollowTheSunAndItsIntensity) {
   sun->intensity = 0;  // the night look
   auto night = drawFrame();
   EXPECT_LT(pixel(*night, Vec2(floorSpot)).g, 0.15f);
+}
+
+TEST_F(SceneRenderTest, TheLowestQualityKeepsTheLightTheSkyTheFogAndTheShadowsOfWhatMoves) {
+  // Quality 0 lights vertices, colours the sky on a grid and maps the shadows of moving things only;
+  // the picture must stay that of quality 1 where it matters.
+  Camera* cam = addCamera(60, 60);
+  RenderSettings::of(w()).skybox = makeSkyMaterial("GreenSky", greenSkyLook());
+  RenderSettings::of(w()).ambientLight = Vec3(0.1f);
+  w().build([&] {
+    auto* o = w().createObject("Directional Light");
+    o->transform().setEulerAngles({90, 0, 0});  // shining straight down
+    auto* sun = o->addComponent<Light>();
+    sun->color = Vec3(1);
+    sun->shadows = LightShadows::Soft;
+    auto* floor = w().createObject("Floor");
+    floor->transform().localPosition = {0, -1.5f, 8};
+    floor->addComponent<MeshRenderer>(Mesh::plane(60, 60, 1), makeMaterial("Grey", Vec4(0.8f, 0.8f, 0.8f, 1)), true);
+  });
+  auto grey = makeMaterial("Grey", Vec4(0.8f, 0.8f, 0.8f, 1));
+  addBox({-1.2f, 0, 8}, grey, 1, false);  // a vehicle: moves
+  addBox({1.2f, 0, 8}, grey, 1, true);    // a stone: scenery
+  addBox({0, 2.0f, 40}, grey, 2, false);  // far away, deep in the fog
+  struct Look {
+    Vec4 floor, underMover, underStone, far, sky;
+  };
+  auto look = [&](int level) {
+    w().get<Screen>()->qualityLevel = level;
+    auto pic = drawFrame();
+    auto at = [&](const Vec3& p) { return pixel(*pic, Vec2(cam->worldToScreenPoint(p, kWidth, kHeight))); };
+    return Look{at({0, -1.5f, 6}), at({-1.2f, -1.5f, 8.3f}), at({1.2f, -1.5f, 8.3f}), at({0, 2.0f, 39}),
+                pixel(*pic, kWidth / 2, 3)};
+  };
+  const Look high = look(1), low = look(0);
+  EXPECT_GT(high.floor.g, 0.6f);
+  EXPECT_TRUE(near(low.floor, high.floor, 0.03f)) << low.floor.g << " " << high.floor.g;
+  EXPECT_TRUE(near(low.far, high.far, 0.05f)) << low.far.g << " " << high.far.g;
+  EXPECT_TRUE(near(low.sky, high.sky, 0.03f)) << low.sky.b << " " << high.sky.b;
+  EXPECT_LT(high.underMover.g, high.floor.g * 0.5f);
+  EXPECT_LT(low.underMover.g, low.floor.g * 0.5f) << "what moves keeps its shadow";
+  EXPECT_LT(high.underStone.g, high.floor.g * 0.5f);
+  EXPECT_TRUE(near(low.underStone, low.floor, 0.03f)) << "scenery casts no shadow at the lowest level";
 }
 
 TEST_F(SceneRenderTest, ShadowsFallAroundTheCameraThePlayerSees) {

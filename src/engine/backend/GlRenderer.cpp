@@ -185,6 +185,13 @@ float distanceSquaredToBox(const Vec3& p, const Bounds& b) {
   return glm::dot(d, d);
 }
 
+// Opaque draws go near to far, so that the depth test spares the shading of hidden pixels. A draw is
+// placed by its nearest point plus half its size: the ground and other wide surfaces, which the
+// camera is always near but which lie behind what stands on them, go after the things in front.
+float drawOrder(const Vec3& eye, const Bounds& b) {
+  return std::sqrt(distanceSquaredToBox(eye, b)) + 0.5f * glm::length(b.max - b.min);
+}
+
 float luma(const Vec4& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
 
 // One layout for every scene vertex buffer: position, normal, uv (and terrain weights in a second buffer).
@@ -279,11 +286,14 @@ struct GlRenderer::Impl {
   bool ready = false;
   RenderStats stats;
 
-  // Scene programs by (pass, lamps present, shadow taps), compiled on first use.
+  // Scene programs by (pass, lamps present, shadow taps, lit per vertex), compiled on first use.
   enum class Pass { Lit, Unlit, Terrain };
-  std::map<std::tuple<Pass, bool, int>, Program> programs;
+  std::map<std::tuple<Pass, bool, int, bool>, Program> programs;
   bool programsFailed = false;
-  GLuint shadowProgram = 0, skyProgram = 0, billboardProgram = 0;
+  GLuint shadowProgram = 0, billboardProgram = 0;
+  // The sky's two forms (full, and the grid of the lowest quality), compiled on first use.
+  GLuint skyPrograms[2] = {0, 0};
+  static constexpr int kSkyGridCells = 16 * 12;
   GLint shadowModel = -1, shadowViewProj = -1;
   GLuint emptyVao = 0;
   GLuint whiteTexture = 0;
@@ -309,6 +319,7 @@ struct GlRenderer::Impl {
   // Shadow map.
   GLuint shadowFbo = 0, shadowTex = 0;
   int shadowSize = 0;
+  bool shadowFiltered = true;
 
   // The 3D scene when it is scaled or multisampled; otherwise it is drawn straight into the window.
   // Each full-screen copy costs a software rasteriser about as much as shading the scene once.
@@ -337,12 +348,12 @@ struct GlRenderer::Impl {
 
   bool build() {
     // The plainest variants prove that the sources compile on this driver.
-    bool ok = program(Pass::Lit, false, 0).id && program(Pass::Unlit, false, 0).id && program(Pass::Terrain, false, 0).id;
+    bool ok = program(Pass::Lit, false, 0, false).id && program(Pass::Unlit, false, 0, false).id &&
+              program(Pass::Terrain, false, 0, false).id;
     const std::string v = "#version 330 core\n";
     shadowProgram = gl::buildProgram("shadow", v + gl::kShadowVertex, v + gl::kShadowFragment);
-    skyProgram = gl::buildProgram("sky", v + gl::kSkyVertex, v + gl::kSkyFragment);
     billboardProgram = gl::buildProgram("billboard", v + gl::kBillboardVertex, v + gl::kBillboardFragment);
-    ok = ok && shadowProgram && skyProgram && billboardProgram;
+    ok = ok && shadowProgram && billboardProgram;
     if (!ok) return false;
     shadowModel = glGetUniformLocation(shadowProgram, "uModel");
     shadowViewProj = glGetUniformLocation(shadowProgram, "uLightViewProj");
@@ -382,7 +393,7 @@ struct GlRenderer::Impl {
     ui.reset();
     for (auto& [k, p] : programs)
       if (p.id) glDeleteProgram(p.id);
-    GLuint progs[] = {shadowProgram, skyProgram, billboardProgram};
+    GLuint progs[] = {shadowProgram, skyPrograms[0], skyPrograms[1], billboardProgram};
     for (GLuint p : progs)
       if (p) glDeleteProgram(p);
     if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
@@ -401,15 +412,16 @@ struct GlRenderer::Impl {
 
   // --- caches
 
-  const Program& program(Pass kind, bool lamps, int taps) {
+  const Program& program(Pass kind, bool lamps, int taps, bool vertexLight) {
     if (kind == Pass::Unlit) {
       lamps = false;
       taps = 0;
     }
-    auto [it, fresh] = programs.try_emplace(std::make_tuple(kind, lamps, taps));
+    auto [it, fresh] = programs.try_emplace(std::make_tuple(kind, lamps, taps, vertexLight));
     if (!fresh) return it->second;
     std::string head = fmt::format("#version 330 core\n#define SHADOW_TAPS {}\n", taps);
     if (lamps) head += "#define LAMPS\n";
+    if (vertexLight) head += "#define VERTEX_LIGHT\n";
     if (kind == Pass::Unlit) head += "#define UNLIT\n";
     if (kind == Pass::Terrain) head += "#define TERRAIN\n";
     Program& p = it->second;
@@ -695,14 +707,16 @@ struct GlRenderer::Impl {
     return sceneFbo;
   }
 
-  void ensureShadowMap(int size) {
-    if (size == shadowSize) return;
+  void ensureShadowMap(int size, bool filtered) {
+    if (size == shadowSize && filtered == shadowFiltered) return;
+    shadowFiltered = filtered;
     if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
     if (!shadowTex) glGenTextures(1, &shadowTex);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLint filter = filtered ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -733,6 +747,7 @@ struct GlRenderer::Impl {
     Mat4 lightViewProj{1};
     int shadowTaps = 0;
     float shadowTexel = 0;
+    bool vertexLight = false;
     Vec3 ambient{0};
     Vec4 fogColor{0};
     const RenderSettings* settings = nullptr;
@@ -852,7 +867,7 @@ struct GlRenderer::Impl {
   void shadowPass(FrameScene& s, const QualityLevel& q, const Camera* mainCam) {
     s.shadowTaps = 0;
     if (!s.sun.present || s.sun.shadows == LightShadows::None || !mainCam || q.shadowMapSize <= 0) return;
-    ensureShadowMap(q.shadowMapSize);
+    ensureShadowMap(q.shadowMapSize, q.filteredShadows);
     // The map covers a square of shadowDistance around the ground ahead of the camera.
     const float radius = std::min(q.shadowDistance, mainCam->farClipPlane) * 0.5f;
     Vec3 centre = mainCam->transform().position() + mainCam->transform().forward() * radius;
@@ -883,8 +898,9 @@ struct GlRenderer::Impl {
     const Frustum f(s.lightViewProj);
     const Mat4 identity(1);
     glUniformMatrix4fv(shadowModel, 1, GL_FALSE, &identity[0][0]);
-    for (const auto& b : shadowBatches)
-      if (f.sees(b.bounds)) draw(b.vao, b.indexCount, true);
+    if (q.staticShadows)
+      for (const auto& b : shadowBatches)
+        if (f.sees(b.bounds)) draw(b.vao, b.indexCount, true);
     if (dynamicShadows.indexCount > 0 && f.sees(dynamicShadows.bounds))
       draw(dynamicShadows.vao, dynamicShadows.indexCount, true);
     for (MeshRenderer* r : unbatchedDynamics) {
@@ -896,7 +912,7 @@ struct GlRenderer::Impl {
       }
     }
     for (Terrain* t : s.terrains) {
-      if (!t->castShadows) continue;
+      if (!t->castShadows || !q.staticShadows) continue;
       GpuTerrain* g = terrainMesh(t->terrainData);
       const Vec3 origin = t->transform().position();
       const Mat4 m = glm::translate(Mat4(1), origin);
@@ -910,6 +926,13 @@ struct GlRenderer::Impl {
   void drawSky(const FrameScene& s, const Mat4& viewProj) {
     const Material& sky = *s.settings->skybox;
     const SkyLook look = skyLookOf(sky);
+    const bool grid = s.vertexLight;
+    GLuint& skyProgram = skyPrograms[grid ? 1 : 0];
+    if (!skyProgram) {
+      const std::string head = grid ? "#version 330 core\n#define SKY_GRID\n" : "#version 330 core\n";
+      skyProgram = gl::buildProgram("sky", head + gl::kSkyVertex, head + gl::kSkyFragment);
+      if (!skyProgram) return;
+    }
     glUseProgram(skyProgram);
     const Mat4 inv = glm::inverse(viewProj);
     glUniformMatrix4fv(glGetUniformLocation(skyProgram, "uInvViewProj"), 1, GL_FALSE, &inv[0][0]);
@@ -926,7 +949,7 @@ struct GlRenderer::Impl {
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, grid ? kSkyGridCells * 6 : 3);
     ++stats.drawCalls;
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
@@ -964,9 +987,9 @@ struct GlRenderer::Impl {
     glBindTexture(GL_TEXTURE_2D, shadowTex);
 
     const bool lamps = !s.lamps.empty();
-    const Program& lit = program(Pass::Lit, lamps, s.shadowTaps);
-    const Program& unlit = program(Pass::Unlit, false, 0);
-    const Program& terrain = program(Pass::Terrain, lamps, s.shadowTaps);
+    const Program& lit = program(Pass::Lit, lamps, s.shadowTaps, s.vertexLight);
+    const Program& unlit = program(Pass::Unlit, false, 0, s.vertexLight);
+    const Program& terrain = program(Pass::Terrain, lamps, s.shadowTaps, s.vertexLight);
     const Program& transparent = lit;
     if (programsFailed) return;
 
@@ -977,12 +1000,11 @@ struct GlRenderer::Impl {
       const ShaderKind kind = p == &lit ? ShaderKind::Lit : ShaderKind::Unlit;
       setFrameUniforms(*p, s, cam, viewProj);
       p->setModel(identity);
-      // Near to far, so that the depth test spares the shading of hidden pixels.
       visible.clear();
       for (const auto* list : {&batches, &dynamicBatches})
         for (const auto& b : *list)
           if (b.material->shader == kind && f.sees(b.bounds))
-            visible.push_back({distanceSquaredToBox(eye, b.bounds), &b});
+            visible.push_back({drawOrder(eye, b.bounds), &b});
       std::sort(visible.begin(), visible.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
       for (const auto& [d, b] : visible) {
         bindMaterial(*p, *b->material);
@@ -1128,7 +1150,7 @@ struct GlRenderer::Impl {
     }
     const QualityLevel q = qualityLevel(screen.drawnQualityLevel());
     // Multisampled scenes are resolved by a same-size blit, so they are drawn at full size.
-    const float scale = q.multisamples > 0 ? 1.0f : std::clamp(q.resolutionScale, 0.25f, 1.0f);
+    float scale = q.multisamples > 0 ? 1.0f : q.sceneScale(w, h);
     const int sw = std::max(static_cast<int>(std::lround(w * scale)), 1);
     const int sh = std::max(static_cast<int>(std::lround(h * scale)), 1);
     const GLuint frame = frameTarget(w, h);
@@ -1139,6 +1161,7 @@ struct GlRenderer::Impl {
     stats.sceneHeight = sh;
 
     FrameScene s;
+    s.vertexLight = q.vertexLighting;
     collect(world, s);
     updateStaticBatches(s.statics);
     updateDynamicBatches(s.dynamics);
@@ -1176,7 +1199,8 @@ struct GlRenderer::Impl {
     if (target != frame) {
       glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame);
-      glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, sw == w && sh == h ? GL_NEAREST : GL_LINEAR);
+      glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
+                        (sw == w && sh == h) || !q.smoothUpscale ? GL_NEAREST : GL_LINEAR);
     }
 
     // The interface, at full size on top.

@@ -73,6 +73,17 @@ out vec2 vUv;
 out vec4 vLightClip;
 out vec4 vWeights;
 out vec4 vColor;
+#ifdef VERTEX_LIGHT
+// The sun and the sky light each vertex; pixels only blend them, look up the shadow and fog.
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform float uShadowTexel;
+out vec3 vAmbientLight;
+out vec3 vSunLight;
+out vec3 vShadowCoord;  // shadow map position and biased depth
+out float vViewDepth;   // metres ahead of the camera, for the fog
+#endif
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
   vColor = aColor;
@@ -82,6 +93,15 @@ void main() {
   vWeights = aWeights;
   vLightClip = uLightViewProj * world;
   gl_Position = uViewProj * world;
+#ifdef VERTEX_LIGHT
+  vec3 n = normalize(vNormal);
+  float facing = max(dot(n, -uSunDir), 0.0);
+  vAmbientLight = uAmbient;
+  vSunLight = uSunColor * facing;
+  float bias = uShadowTexel * (1.5 + 3.0 * (1.0 - facing));
+  vShadowCoord = vLightClip.xyz / vLightClip.w * 0.5 + 0.5 - vec3(0.0, 0.0, bias);
+  vViewDepth = gl_Position.w;
+#endif
 }
 )";
 
@@ -92,6 +112,12 @@ in vec2 vUv;
 in vec4 vLightClip;
 in vec4 vWeights;
 in vec4 vColor;
+#ifdef VERTEX_LIGHT
+in vec3 vAmbientLight;
+in vec3 vSunLight;
+in vec3 vShadowCoord;
+in float vViewDepth;
+#endif
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform vec2 uTexScale;
@@ -119,10 +145,15 @@ uniform vec3 uPointDir[8];
 out vec4 fragColor;
 
 // SHADOW_TAPS (samples per side of the filter) and LAMPS are compiled in, so that a scene without
-// shadows or lamps pays nothing for them.
+// shadows or lamps pays nothing for them. VERTEX_LIGHT (the lowest quality) lights vertices and
+// leaves pixels one shadow look-up, the blend and the fog.
 float shadowFactor(vec3 n) {
 #if SHADOW_TAPS == 0
   return 1.0;
+#elif defined(VERTEX_LIGHT)
+  vec3 p = vShadowCoord;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  return mix(1.0, texture(uShadowMap, p), uShadowStrength);
 #else
   vec3 p = vLightClip.xyz / vLightClip.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
@@ -157,10 +188,16 @@ void main() {
   vec3 color;
 #ifdef UNLIT
   color = base.rgb;
+#elif defined(VERTEX_LIGHT) && !defined(LAMPS)
+  color = base.rgb * (vAmbientLight + vSunLight * shadowFactor(vec3(0.0)));
 #else
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
+#ifdef VERTEX_LIGHT
+  vec3 light = vAmbientLight + vSunLight * shadowFactor(n);
+#else
   vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDir), 0.0) * shadowFactor(n);
+#endif
 #ifdef LAMPS
   for (int i = 0; i < uPointCount; ++i) {
     vec3 d = uPointPos[i].xyz - vWorld;
@@ -179,7 +216,12 @@ void main() {
 #endif
   color += uEmission;
   if (uFogRange.y > uFogRange.x) {
-    float f = clamp((distance(vWorld, uCameraPos) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+#ifdef VERTEX_LIGHT
+    float d = vViewDepth;  // depth rather than distance: it interpolates exactly across big triangles
+#else
+    float d = distance(vWorld, uCameraPos);
+#endif
+    float f = clamp((d - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
     color = mix(color, uFogColor.rgb, f);
   }
   fragColor = vec4(color, base.a);
@@ -198,15 +240,42 @@ out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
 
-// The sky: a full-screen triangle at the far plane, drawn after the opaque scene; each pixel looks up its view direction.
+// The sky: a full-screen triangle at the far plane, drawn after the opaque scene; each pixel looks up
+// its view direction. SKY_GRID (the lowest quality) covers the screen with a grid instead, colours the
+// gradient at its corners and leaves pixels only the sun.
 const char* const kSkyVertex = R"(
 uniform mat4 uInvViewProj;
+uniform vec4 uTop;
+uniform vec4 uHorizon;
+uniform vec4 uGround;
 out vec3 vDir;
+out vec3 vGradient;
+vec3 gradient(vec3 d) {
+  // Both halves leave the horizon colour smoothly, so there is no seam where they meet.
+  if (d.y >= 0.0) return mix(uHorizon.rgb, uTop.rgb, 1.0 - exp(-d.y * 3.0));
+  return mix(uHorizon.rgb, uGround.rgb, 1.0 - exp(d.y * 6.0));
+}
+#ifdef SKY_GRID
+const int kColumns = 16;
+const int kRows = 12;
+#endif
 void main() {
+#ifdef SKY_GRID
+  const ivec2 corners[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
+  int cell = gl_VertexID / 6;
+  ivec2 c = ivec2(cell % kColumns, cell / kColumns) + corners[gl_VertexID % 6];
+  vec2 p = vec2(c) / vec2(kColumns, kRows) * 2.0 - 1.0;
+#else
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+#endif
   vec4 farPoint = uInvViewProj * vec4(p, 1.0, 1.0);
   vec4 nearPoint = uInvViewProj * vec4(p, -1.0, 1.0);
   vDir = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
+#ifdef SKY_GRID
+  vGradient = gradient(normalize(vDir));
+#else
+  vGradient = vec3(0.0);
+#endif
   // Just inside the far plane, so that it passes where the depth buffer is still clear.
   gl_Position = vec4(p, 0.99999, 1.0);
 }
@@ -214,6 +283,7 @@ void main() {
 
 const char* const kSkyFragment = R"(
 in vec3 vDir;
+in vec3 vGradient;
 uniform vec4 uTop;
 uniform vec4 uHorizon;
 uniform vec4 uGround;
@@ -223,8 +293,19 @@ uniform vec3 uToSun;
 out vec4 fragColor;
 void main() {
   vec3 d = normalize(vDir);
+#ifdef SKY_GRID
+  vec3 c = vGradient;
+  if (uSun.a > 0.0 && uSunSize > 0.0) {
+    // t = 1 - cos(angle), about half the angle squared: the disc's edge and a glow that falls off
+    // like the full sky's, without the angle itself.
+    float t = 1.0 - dot(d, uToSun);
+    float s2 = uSunSize * uSunSize;
+    float disc = 1.0 - smoothstep(0.36125 * s2, 0.5 * s2, t);
+    float glow = 0.35 / (1.0 + t * 0.2125 / s2);
+    c = mix(c, uSun.rgb, clamp((disc + glow) * uSun.a, 0.0, 1.0));
+  }
+#else
   vec3 c;
-  // Both halves leave the horizon colour smoothly, so there is no seam where they meet.
   if (d.y >= 0.0) c = mix(uHorizon.rgb, uTop.rgb, 1.0 - exp(-d.y * 3.0));
   else c = mix(uHorizon.rgb, uGround.rgb, 1.0 - exp(d.y * 6.0));
   float a = acos(clamp(dot(d, uToSun), -1.0, 1.0));
@@ -233,6 +314,7 @@ void main() {
     float glow = exp(-a / (uSunSize * 4.0)) * 0.35;
     c = mix(c, uSun.rgb, clamp((disc + glow) * uSun.a, 0.0, 1.0));
   }
+#endif
   fragColor = vec4(c, 1.0);
 }
 )";
