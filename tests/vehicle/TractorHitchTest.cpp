@@ -131,12 +131,36 @@ TEST_F(TractorHitchTest, AttachJoinsTheLoadAndTwoSecondsOfGameTimeLaterFixesItsP
   EXPECT_FLOAT_EQ(follow->height, 5);
   EXPECT_TRUE(ui->IsBodyCameraOn);
 
-  // Towing: the eye stays on the tow ball.
+  // Towing, after a while at rest (a player reading the screen): the eye stays on the tow ball.
+  advance(5);
   vc->changeGear(0);
   vc->controls.throttle = 0.5f;
   advance(4);
   EXPECT_GT(tractor->transform().position().z, coupledZ() + 2);
   EXPECT_LT(glm::distance(joint->worldAnchor(), joint->worldConnectedAnchor()), 0.15f);
+}
+
+TEST_F(TractorHitchTest, AfterStandingAWhileOrBeingFrozenAndFreedTheTractorDrivesOff) {
+  // Switched on where it stands (as a level does) and left while the player walks up to it.
+  addTractor(0, 30);
+  tractor->setActive(false);
+  frames(2);
+  tractor->setActive(true);
+  advance(6);
+  gamePlay->StartEngine();
+  vc->controls.throttle = 1;
+  advance(1.5);
+  EXPECT_GT(vc->forwardSpeed(), 1) << "drives off after standing";
+  vc->controls = {};
+  advance(4);
+  // Frozen at a load and freed again, then a pause before driving on.
+  gamePlay->StopTractor();
+  advance(1);
+  gamePlay->ResumeTractor();
+  advance(6);
+  vc->controls.throttle = 1;
+  advance(1.5);
+  EXPECT_GT(vc->forwardSpeed(), 1) << "drives off after the hitch";
 }
 
 TEST_F(TractorHitchTest, AttachPressedTwiceKeepsTheLoadInTheTractorAndTheTractorWhereItIs) {

@@ -57,6 +57,9 @@ struct VehicleController::Sim : bullet::StepHook {
     // A kinematic vehicle stays where it is put: its wheels do nothing, but the engine still reads
     // the pedals (a frozen, disabled tractor reports no throttle, not the last one it had).
     const bool frozen = rb->isKinematic();
+    // A vehicle never falls asleep: the engine's push does not wake a sleeping body. Its body loses
+    // that setting whenever the physics world re-adds it (frozen and freed again at a hitch).
+    if (!frozen && body->getActivationState() != DISABLE_DEACTIVATION) body->forceActivationState(DISABLE_DEACTIVATION);
     o.drive(dt, frozen);
     if (!frozen) wheels.update(dt);
   }
