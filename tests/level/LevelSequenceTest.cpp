@@ -62,6 +62,9 @@ TEST_F(LevelSequenceTest, TheHitchViewTakesOverAtOneAndAHalfSecondsAndTheFadeIsG
   EXPECT_FALSE(marker->activeSelf());
   EXPECT_NEAR(glm::distance(tractor(3)->transform().position(), markerPosition(Mode::Hill, 5, 2)), 0, 1e-4);
   EXPECT_NEAR(tractor(3)->transform().eulerAngles().y, markerYaw(5, 2), 1e-3);
+  EXPECT_FALSE(gp->DriverCamera->activeSelf());
+  EXPECT_FALSE(gp->TopCamera->activeSelf());
+  EXPECT_FALSE(ui()->DriveMainCamera->activeSelf());
   EXPECT_TRUE(data()->AttachingPointCamera->activeSelf());
   EXPECT_TRUE(lm()->TractorAttachingPanel->activeSelf());
   EXPECT_FALSE(ui()->PlayPanel->activeSelf());

@@ -53,6 +53,9 @@ TEST_F(PlayUITest, TheSliderAt299Point7Stores299AndEveryDrivingCameraSees299) {
   EXPECT_EQ(prefs().getInt("CameraFar", 0), 299);
   EXPECT_EQ(ui()->CameraFarText->text, "299.7");
   EXPECT_FLOAT_EQ(lm()->DriveCamera->farClipPlane, 299);
+  GamePlay* gp = GamePlay::Instance;
+  EXPECT_FLOAT_EQ(gp->DriverCamera->getComponent<Camera>()->farClipPlane, 299);
+  EXPECT_FLOAT_EQ(gp->TopCamera->getComponent<Camera>()->farClipPlane, 299);
   // The next level starts with it.
   load(Mode::Offroad, 3);
   EXPECT_FLOAT_EQ(lm()->DriveCamera->farClipPlane, 299);
