@@ -134,6 +134,17 @@ void buildMainPanel(World& w, GameObject* canvas, MainMenu& menu, MenuFocus& foc
   GameObject* panel = slidingPanel(w, "MainMenuPanel", canvas, 0);
   menu.MainMenuPanel = panel;
   const float cx = 500;
+  // A shade behind the title and the buttons, so that they read over any sky.
+  GameObject* shade = w.createObject("Shade", panel);
+  auto* shadeRect = shade->addComponent<RectTransform>();
+  shadeRect->anchorMin = {0, 0};
+  shadeRect->anchorMax = {0, 1};
+  shadeRect->pivot = {0, 0.5f};
+  shadeRect->sizeDelta = {1300, 0};
+  auto* shadeImage = shade->addComponent<Image>();
+  shadeImage->sprite = Sprite::of(art::fadeToRight(256, 4, 0.55f));
+  shadeImage->color = {0.02f, 0.06f, 0.03f, 1};
+  shadeImage->raycastTarget = false;
   text(w, "Title", panel, "HAULFIELD", 136, colour::kPaper, {0, 1}, {cx, -170}, {1000, 160});
   text(w, "Subtitle", panel, "Reverse up  \u00b7  Hitch  \u00b7  Tow it home", 42, colour::kYellow, {0, 1},
        {cx, -270}, {1000, 60});
@@ -174,9 +185,9 @@ void buildMainPanel(World& w, GameObject* canvas, MainMenu& menu, MenuFocus& foc
   badge->addComponent<AdShakeScale>();
 
   // The promotion icon from the feed, hidden until its picture is in.
-  GameObject* iconAd = at(w, "CPIconAd", panel, {1, 0}, {-180, 150}, {210, 210});
+  GameObject* iconAd = at(w, "CPIconAd", panel, {1, 0}, {-180, 185}, {200, 200});
   auto* iconView = iconAd->addComponent<CPIconAd>();
-  GameObject* adButton = at(w, "MyAdBtn", iconAd, {0.5f, 0.5f}, {0, 0}, {210, 210});
+  GameObject* adButton = at(w, "MyAdBtn", iconAd, {0.5f, 0.5f}, {0, 0}, {200, 200});
   adButton->addComponent<Image>();
   adButton->addComponent<Button>();
   text(w, "Caption", adButton, "Try this game", 28, colour::kPaper, {0.5f, 0}, {0, -30}, {260, 40});
@@ -238,7 +249,7 @@ void buildSettings(World& w, GameObject* canvas, MainMenu& menu, MenuFocus& focu
   const char* names[] = {"Fast", "Good", "Beautiful"};
   hf::Ref<Button>* fields[] = {&menu.Fast, &menu.Good, &menu.Beautiful};
   for (int q = 0; q < 3; ++q) {
-    Button* b = button(w, names[q], c, {0.5f, 0.5f}, {-30.0f + 250.0f * static_cast<float>(q), 160}, {230, 110},
+    Button* b = button(w, names[q], c, {0.5f, 0.5f}, {-90.0f + 250.0f * static_cast<float>(q), 160}, {230, 110},
                        names[q], Style::Plain, type::kBody);
     // The chosen quality is shown by a bright rim, not by fading.
     b->disabledTint = {1, 1, 1, 1};
@@ -254,19 +265,20 @@ void buildSettings(World& w, GameObject* canvas, MainMenu& menu, MenuFocus& focu
 
   settingsRow(w, c, "Effects volume", 0);
   // Decibels: the left end is silence (-80 dB), the right end full volume.
-  menu.SfxSlider = slider(w, "SfxSlider", c, {0.5f, 0.5f}, {220, 0}, {720, 56}, -80, 0, 0);
+  menu.SfxSlider = slider(w, "SfxSlider", c, {0.5f, 0.5f}, {140, 0}, {560, 56}, -80, 0, 0);
   menu.SfxSlider->onValueChanged.addListener([ref = hf::Ref<MainMenu>(&menu)](float) {
     if (ref) ref->OnSfxValueChange();
   });
 
   settingsRow(w, c, "View distance", -160);
-  // Metres of the level's far clip plane.
-  menu.CameraFarSlider = slider(w, "CameraFarSlider", c, {0.5f, 0.5f}, {160, -160}, {600, 56}, 100, 600, 300);
+  // Metres of the level's far clip plane. It starts where the level's own slider starts (50), so that
+  // a distance chosen in a level is shown as it is and not rewritten by a visit to the menu.
+  menu.CameraFarSlider = slider(w, "CameraFarSlider", c, {0.5f, 0.5f}, {140, -160}, {560, 56}, 50, 600, 300);
   menu.CameraFarSlider->onValueChanged.addListener([ref = hf::Ref<MainMenu>(&menu)](float) {
     if (ref) ref->OnCameraFarValueChange();
   });
-  menu.CameraFarText = text(w, "CameraFarText", c, "300", type::kBody, colour::kYellow, {0.5f, 0.5f}, {530, -160},
-                            {150, 70}, TextAlign::Left);
+  menu.CameraFarText = text(w, "CameraFarText", c, "300", type::kBody, colour::kYellow, {0.5f, 0.5f}, {555, -160},
+                            {110, 70}, TextAlign::Left);
   text(w, "Hint", c, "Settings are kept for your next game", type::kSmall, colour::kMuted, {0.5f, 0}, {0, 80},
        {1000, 50});
   focus.Layers.push_back({menu.SettingsPanel, close, &menu.Good->gameObject()});

@@ -160,8 +160,10 @@ void buildLevels(World& w, GameObject* canvas, MainMenu& menu, MenuFocus& focus)
     Button* play = button(w, "OnLevelSelectionPlayButtonClick", panel, {1, 0}, {-320, 130}, {500, 160}, "PLAY",
                           Style::Main, 72);
     onClick(play, &menu, [](MainMenu& menu) { menu.OnLevelSelectionPlayButtonClick(); });
-    text(w, "Hint", panel, "Finish a level to open the next one", type::kSmall, colour::kMuted, {0, 0}, {520, 130},
-         {900, 60});
+    GameObject* hint = at(w, "Hint", panel, {0, 0}, {420, 130}, {640, 80});
+    box(hint, colour::kCard, 40)->raycastTarget = false;
+    text(w, "Text", hint, "Finish a level to open the next one", 36, colour::kPaper, {0.5f, 0.5f}, {0, 0},
+         {620, 70});
     focus.Layers.push_back({panel, back->getComponent<Button>(), &play->gameObject()});
   }
 }

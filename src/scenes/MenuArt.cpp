@@ -158,6 +158,15 @@ hf::PictureRef coin(int size) {
   });
 }
 
+hf::PictureRef fadeToRight(int w, int h, float from) {
+  return cached({"fade", w, h, static_cast<int>(from * 1000), 0}, [&] {
+    return paintWhite(w, h, [&](float x, float) {
+      const float t = 1 - x / static_cast<float>(w);
+      return from * t * t;
+    });
+  });
+}
+
 hf::PictureRef chevron(int size, bool right) {
   return cached({"chevron", size, right ? 1 : 0, 0, 0}, [&] {
     const float s = static_cast<float>(size), t = s * 0.13f;

@@ -19,6 +19,8 @@ hf::PictureRef padlock(int size);
 hf::PictureRef coin(int size);
 // A little landscape for a mode card: 1 hill, 2 off-road, 3 city, 4 bumpy road.
 hf::PictureRef modeScene(int mode, int w, int h);
+// White whose alpha falls from `from` at the left edge to 0 at the right (a shade behind texts).
+hf::PictureRef fadeToRight(int w, int h, float from);
 // A chevron pointing right (or left), white.
 hf::PictureRef chevron(int size, bool right);
 

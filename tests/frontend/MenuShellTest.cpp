@@ -67,6 +67,13 @@ TEST_F(MenuShellTest, StoredVolumeAndViewDistanceMoveTheSlidersAndTheMixer) {
   EXPECT_FLOAT_EQ(get<Slider>("Canvas/SettingsPanel/Card/SfxSlider")->value(), -30);
   EXPECT_FLOAT_EQ(sfxDb(), -30);
   EXPECT_EQ(get<Text>("Canvas/SettingsPanel/Card/CameraFarText")->text, "450");
+  // A short distance picked on a level's own slider is shown as it is, and kept.
+  TearDown();
+  SetUp();
+  store().setInt("CameraFar", 60);
+  openMenu();
+  EXPECT_EQ(get<Text>("Canvas/SettingsPanel/Card/CameraFarText")->text, "60");
+  EXPECT_EQ(store().getInt("CameraFar"), 60);
 }
 
 TEST_F(MenuShellTest, TheSettingsPopUpRoundsAsThePlayerWouldExpect) {
