@@ -20,7 +20,11 @@
 #include "engine/vehicle/TouchJoystick.h"
 #include "engine/vehicle/VehicleController.h"
 #include "engine/vehicle/Walker.h"
+#include "vehicle/CouplingGuide.h"
 #include "vehicle/GamePlay.h"
+
+#include <string_view>
+#include <utility>
 
 namespace scenes {
 
@@ -111,6 +115,19 @@ void addTestTrackActors(World& w, GameObject& tractor) {
   });
   GameObject* exit = panel(w, "ExitButton", drive, {0, 1}, {400, -110}, {220, 120}, key, "Exit");
   auto* exitClick = exit->addComponent<Button>();
+
+  // The coupling guide: heading error and gap to the drawbar while backing up in the hitch zone.
+  GameObject* guidePanel = panel(w, "CouplingGuide", drive, {0.5f, 1}, {0, -110}, {440, 130}, key);
+  auto* guide = drive->addComponent<CouplingGuide>();
+  guide->GuidePanel = guidePanel;
+  for (auto [name, y] : {std::pair{"HeadingText", 30.0f}, std::pair{"GapText", -30.0f}}) {
+    GameObject* line = w.createObject(name, guidePanel);
+    line->addComponent<RectTransform>()->place({0.5f, 0.5f}, {0, y}, {420, 56});
+    auto* text = line->addComponent<Text>();
+    text->fontSize = 40;
+    (std::string_view(name) == "HeadingText" ? guide->HeadingText : guide->GapText) = text;
+  }
+  guidePanel->setActive(false);
   drive->setActive(false);
 
   auto* seat = walkerObj->addComponent<SeatSwitch>();
