@@ -222,6 +222,24 @@ TEST_F(HouseCreativesTest, TheInterstitialCoversTheScreenUntilItsCloseButtonIsPr
   EXPECT_FALSE(house_->interstitialOpen());
 }
 
+TEST_F(HouseCreativesTest, EscapeClosesTheInterstitialOnlyWhileItIsUp) {
+  auto escape = [&] {
+    Input::of(w()).keyDown("escape");
+    frames(1);
+    Input::of(w()).keyUp("escape");
+    frames(1);
+  };
+  ads::InterstitialAd inter("i");
+  inter.loadAd({});
+  advance(0.6);
+  inter.show();
+  frames(1);
+  ASSERT_TRUE(shown("HouseAds/Interstitial"));
+  escape();
+  EXPECT_FALSE(shown("HouseAds/Interstitial"));
+  EXPECT_FALSE(house_->interstitialOpen());
+}
+
 TEST_F(HouseCreativesTest, TheVideoFillsItsProgressBarAndPaysWhenItEnds) {
   auto& video = ads::RewardedVideoAd::instance();
   int rewards = 0;

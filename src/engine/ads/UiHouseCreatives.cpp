@@ -6,6 +6,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/KeyShortcut.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Ui.h"
@@ -184,6 +185,8 @@ class UiHouseCreatives final : public HouseCreatives {
     b->getComponent<RectTransform>()->place({1, 1}, {-40, -40}, {120, 120});
     image(b, kStrip);
     b->addComponent<Button>()->onClick.addListener(std::move(closed));
+    // Escape (a gamepad's B) closes it too, so a player without a mouse is not stuck behind it.
+    b->addComponent<KeyShortcut>(std::vector<std::string>{"escape"});
     text(w, "Label", b, "X", 64, {0.5f, 0.5f}, {0, 0}, {120, 120});
   }
 
