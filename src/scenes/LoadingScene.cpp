@@ -54,7 +54,7 @@ GameObject* buildConsent(World& w, GameObject* canvas, LoadingGame& boot) {
   return &focus.gameObject();
 }
 
-void buildBootScreen(World& w) {
+void buildBootScreen(World& w, GameObject* adsManager) {
   buildFarmScenery(w, false);
   GameObject* camera = w.createObject("Main Camera");
   camera->setTag("MainCamera");
@@ -68,6 +68,7 @@ void buildBootScreen(World& w) {
   canvas->addComponent<Canvas>();
   auto* boot = w.createObject("LoadingGame")->addComponent<LoadingGame>();
   boot->PrivacyLink = kPrivacyLink.get();
+  boot->AdsManagerObject = adsManager;
 
   text(w, "Title", canvas, "HAULFIELD", 150, colour::kPaper, {0.5f, 1}, {0, -190}, {1600, 180});
   text(w, "Subtitle", canvas, "Reverse up  \u00b7  Hitch  \u00b7  Tow it home", 48, colour::kYellow, {0.5f, 1},
@@ -76,7 +77,7 @@ void buildBootScreen(World& w) {
   // The bar at the bottom, hidden until loading begins.
   GameObject* base = at(w, "BaseBar", canvas, {0.5f, 0}, {0, 170}, {1120, 150});
   text(w, "Label", base, "Loading the farm\u2026", type::kBody, colour::kPaper, {0.5f, 1}, {0, -30}, {1100, 60});
-  boot->loadingFillBar = bar(w, "loadingFillBar", base, {0.5f, 0}, {0, 30}, {1100, 48}, colour::kYellow);
+  boot->loadingFillBar = bar(w, "Track", "loadingFillBar", base, {0.5f, 0}, {0, 30}, {1100, 48}, colour::kYellow);
   boot->loadingFillBar->setFillAmount(0);
   boot->BaseBar = base;
   base->setActive(false);
@@ -102,7 +103,7 @@ void buildLoading(hf::World& world) {
   addBootManagers(world);
   // The promotion feeds are fetched once per run, from the first pass through the boot scene.
   world.createObject("CPManager")->addComponent<CPManager>();
-  buildBootScreen(world);
+  buildBootScreen(world, world.find("AdsManager"));
 }
 
 }  // namespace scenes

@@ -70,7 +70,7 @@ constexpr float kWaiting = 4000;
 
 // The stand with the three tractors, under two spot lights; the object the orbit camera circles.
 GameObject* buildStand(World& w, MainMenu& menu) {
-  GameObject* stand = w.createObject("TractorStand");
+  GameObject* stand = w.createObject("vehicleRoot");
   stand->transform().localPosition = {0, 0.9f, 0};
   auto base = makeMaterial("StandBase", Vec4(0.20f, 0.22f, 0.25f, 1));
   auto top = makeMaterial("StandTop", Vec4(0.36f, 0.38f, 0.42f, 1));
@@ -337,11 +337,11 @@ GameObject* buildPromotion(World& w, MainMenu& menu) {
   GameObject* canvas = w.createObject("PromoCanvas");
   canvas->addComponent<RectTransform>();
   canvas->addComponent<Canvas>()->sortOrder = 60;
-  GameObject* root = fill(w, "CPPopUpAd", canvas);
+  GameObject* root = fill(w, "cppopUpAd", canvas);
   auto* popUp = root->addComponent<CPPopUpAd>();
   popUp->IsWaitForCountDownToCloseAd = true;
   popUp->CountDownTime = 3;
-  GameObject* bg = fill(w, "Bg", root);
+  GameObject* bg = fill(w, "BgImage", root);
   popUp->BgImage = bg->addComponent<Image>();
   popUp->BgImage->color = colour::kShade;
   GameObject* holder = at(w, "AdHolder", root, {0.5f, 0.5f}, {0, 0}, {1400, 820});

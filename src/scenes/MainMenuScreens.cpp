@@ -22,11 +22,11 @@ constexpr float kWaiting = 4000;  // canvas units: where a panel waits before it
 constexpr int kLevelsPerMode = 15;
 constexpr int kLevelColumns = 5;
 
-// One row of the stats card: the name, and the bar whose fill shows the value.
+// One row of the stats card: the name, and the bar whose fill (`name`) shows the value.
 Image* statRow(World& w, GameObject* card, const char* name, const char* label, float y, Vec4 colourOf) {
-  text(w, std::string(name) + "Label", card, label, 36, colour::kMuted, {0, 1}, {165, y}, {270, 50},
+  text(w, std::string(label) + "Label", card, label, 36, colour::kMuted, {0, 1}, {165, y}, {270, 50},
        TextAlign::Left);
-  return bar(w, name, card, {0, 1}, {465, y}, {300, 30}, colourOf);
+  return bar(w, std::string(label) + "Bar", name, card, {0, 1}, {465, y}, {300, 30}, colourOf);
 }
 
 }  // namespace

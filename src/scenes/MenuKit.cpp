@@ -127,11 +127,11 @@ hf::Image* icon(hf::World& w, const std::string& name, hf::GameObject* parent, c
   return img;
 }
 
-hf::Image* bar(hf::World& w, const std::string& name, hf::GameObject* parent, hf::Vec2 anchor, hf::Vec2 position,
-               hf::Vec2 size, hf::Vec4 fillColour) {
-  hf::GameObject* track = at(w, name, parent, anchor, position, size);
+hf::Image* bar(hf::World& w, const std::string& trackName, const std::string& fillName, hf::GameObject* parent,
+               hf::Vec2 anchor, hf::Vec2 position, hf::Vec2 size, hf::Vec4 fillColour) {
+  hf::GameObject* track = at(w, trackName, parent, anchor, position, size);
   box(track, colour::kTrack, static_cast<int>(size.y * 0.5f))->raycastTarget = false;
-  hf::GameObject* f = fill(w, "Fill", track);
+  hf::GameObject* f = fill(w, fillName, track);
   auto* img = f->addComponent<hf::Image>();
   img->color = fillColour;
   img->raycastTarget = false;

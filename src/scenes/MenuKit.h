@@ -70,9 +70,9 @@ hf::GameObject* faceOf(hf::Button& b);
 // A white picture icon on an object of its own.
 hf::Image* icon(hf::World& w, const std::string& name, hf::GameObject* parent, const hf::PictureRef& picture,
                 hf::Vec2 anchor, hf::Vec2 position, hf::Vec2 size, hf::Vec4 colour = colour::kPaper);
-// A bar: a dark track with a fill image (returned) that grows from the left.
-hf::Image* bar(hf::World& w, const std::string& name, hf::GameObject* parent, hf::Vec2 anchor, hf::Vec2 position,
-               hf::Vec2 size, hf::Vec4 fillColour);
+// A bar: a dark track `trackName` with a fill image `fillName` (returned) that grows from the left.
+hf::Image* bar(hf::World& w, const std::string& trackName, const std::string& fillName, hf::GameObject* parent,
+               hf::Vec2 anchor, hf::Vec2 position, hf::Vec2 size, hf::Vec4 fillColour);
 
 }  // namespace scenes::kit
 

@@ -9,7 +9,7 @@ namespace {
 
 class BootTest : public FrontendTest {
  protected:
-  Image* fillBar() { return get<Image>("Canvas/BaseBar/loadingFillBar/Fill"); }
+  Image* fillBar() { return get<Image>("Canvas/BaseBar/Track/loadingFillBar"); }
   LoadingGame* boot_() { return get<LoadingGame>("LoadingGame"); }
   bool advertNotice() { return at("AdsManager/AdMayAppearPanel")->activeSelf(); }
 };

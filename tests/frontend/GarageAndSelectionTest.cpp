@@ -13,13 +13,15 @@ class GarageTest : public FrontendTest {
   int shownTractor() {
     int shown = -1;
     for (int i = 0; i < 3; ++i)
-      if (at(fmt::format("TractorStand/Tractor{}", i + 1))->activeSelf()) {
+      if (at(fmt::format("vehicleRoot/Tractor{}", i + 1))->activeSelf()) {
         EXPECT_EQ(shown, -1) << "one tractor at a time";
         shown = i;
       }
     return shown;
   }
-  float bar(const char* name) { return get<Image>(std::string("Canvas/TruckSelectionPanel/Stats/") + name + "/Fill")->fillAmount(); }
+  float bar(const char* label, const char* name) {
+    return get<Image>(fmt::format("Canvas/TruckSelectionPanel/Stats/{}Bar/{}", label, name))->fillAmount();
+  }
   bool playShown() { return at("Canvas/TruckSelectionPanel/PlayButtonOnTruckSelection")->activeSelf(); }
   bool buyShown() { return at("Canvas/TruckSelectionPanel/BuyButtonOnTruckSelection")->activeSelf(); }
 };
@@ -40,10 +42,10 @@ TEST_F(GarageTest, TheArrowsWrapAroundAndOnlyOwnedTractorsAreRemembered) {
   EXPECT_TRUE(buyShown());
   EXPECT_EQ(get<Text>("Canvas/TruckSelectionPanel/BuyButtonOnTruckSelection/Face/TruckPriceText")->text, "7000");
   // The catalog's stats of the third tractor.
-  EXPECT_FLOAT_EQ(bar("PowerFillBar"), 0.6f);
-  EXPECT_FLOAT_EQ(bar("SuspensionFillBar"), 0.5f);
-  EXPECT_FLOAT_EQ(bar("BrakesFillBar"), 0.7f);
-  EXPECT_FLOAT_EQ(bar("TorqueFillBar"), 0.65f);
+  EXPECT_FLOAT_EQ(bar("Power", "PowerFillBar"), 0.6f);
+  EXPECT_FLOAT_EQ(bar("Suspension", "SuspensionFillBar"), 0.5f);
+  EXPECT_FLOAT_EQ(bar("Brakes", "BrakesFillBar"), 0.7f);
+  EXPECT_FLOAT_EQ(bar("Torque", "TorqueFillBar"), 0.65f);
   EXPECT_EQ(store().getInt("SelectedTruck", -1), 0) << "a locked tractor is not remembered";
   EXPECT_EQ(game().SelectedTruckIndex, 0);
 }

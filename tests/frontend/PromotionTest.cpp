@@ -29,7 +29,7 @@ class MenuPromotionTest : public PromoTest {
     frames(1);
   }
   CPPopUpAd& popUp() { return *MainMenu::Instance()->cppopUpAd; }
-  bool open() { return w().find("PromoCanvas/CPPopUpAd/AdHolder")->activeInHierarchy(); }
+  bool open() { return w().find("PromoCanvas/cppopUpAd/AdHolder")->activeInHierarchy(); }
 };
 
 TEST_F(MenuPromotionTest, TheFirstModeChoiceAfterThePictureIsInOpensItOncePerVisit) {
@@ -41,7 +41,7 @@ TEST_F(MenuPromotionTest, TheFirstModeChoiceAfterThePictureIsInOpensItOncePerVis
   EXPECT_FALSE(open()) << "it waits for the menu";
   MainMenu::Instance()->OnHillOrOffroadModeClick(1);
   EXPECT_TRUE(open());
-  EXPECT_EQ(w().find("PromoCanvas/CPPopUpAd/AdHolder/CloseBtn/CountDownText")->getComponent<Text>()->text, "3");
+  EXPECT_EQ(w().find("PromoCanvas/cppopUpAd/AdHolder/CloseBtn/CountDownText")->getComponent<Text>()->text, "3");
   // Closed after its countdown; the next mode choice of this visit leaves it closed.
   advance(3.1);
   popUp().OnAdClose();
