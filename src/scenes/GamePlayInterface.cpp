@@ -121,33 +121,34 @@ void buildPlayPanel(Build& b) {
   Interface& ui = b.ui;
   ui.playPanel = w.createObject("PlayPanel", ui.playUi);
   ui.playPanel->addComponent<RectTransform>()->stretch();
-  GameObject* clock = uiPanel(w, "Clock", ui.playPanel, {0.5f, 1}, {0, -60}, {300, 100}, kPanelColour);
+  // The top strip's middle is the banner's; the clock and the hint hang below it.
+  GameObject* clock = uiPanel(w, "Clock", ui.playPanel, {0.5f, 1}, {0, -215}, {300, 100}, kPanelColour);
   ui.timeLeft = text(w, "TimeLeft", clock, {0.5f, 0.5f}, {0, 0}, {300, 100}, "--:--", 64);
-  GameObject* readout = uiPanel(w, "Readout", ui.playPanel, {0, 1}, {190, -200}, {340, 150}, kPanelColour);
-  ui.speedText = text(w, "SpeedText", readout, {0.5f, 1}, {0, -45}, {320, 70}, "0 km/h", 50);
-  ui.gearText = text(w, "GearText", readout, {0.5f, 0}, {0, 40}, {320, 60}, "Gear D", 40);
+  GameObject* readout = uiPanel(w, "Readout", ui.playPanel, {0.5f, 0}, {0, 70}, {520, 100}, kPanelColour);
+  ui.speedText = text(w, "SpeedText", readout, {0, 0.5f}, {20, 0}, {260, 90}, "0 km/h", 52);
+  ui.gearText = text(w, "GearText", readout, {1, 0.5f}, {-20, 0}, {220, 90}, "Gear: D1", 44);
 
   // The top row: camera, lights, steering style, horn, pause.
-  const Vec2 size{150, 110};
-  button(b, "ChangeCamera", ui.playPanel, {0, 1}, {100, -70}, size, kPlain, "Cam", 40);
-  GameObject* lights = button(b, "OnHeadlightsButtonClick", ui.playPanel, {0, 1}, {270, -70}, size, kPlain, nullptr);
-  ui.headlightsOnIcon = uiPanel(w, "HeadlightsOn", lights, {0.5f, 0.5f}, {0, 0}, size, {0, 0, 0, 0}, "Lights", 38);
-  ui.headlightsOffIcon = uiPanel(w, "HeadlightsOff", lights, {0.5f, 0.5f}, {0, 0}, size, {0.95f, 0.85f, 0.3f, 0.6f}, "Lights off", 30);
+  const Vec2 size{120, 110};
+  button(b, "ChangeCamera", ui.playPanel, {0, 1}, {75, -70}, size, kPlain, "Cam", 38);
+  GameObject* lights = button(b, "OnHeadlightsButtonClick", ui.playPanel, {0, 1}, {205, -70}, size, kPlain, nullptr);
+  ui.headlightsOnIcon = uiPanel(w, "HeadlightsOn", lights, {0.5f, 0.5f}, {0, 0}, size, {0, 0, 0, 0}, "Lights", 34);
+  ui.headlightsOffIcon = uiPanel(w, "HeadlightsOff", lights, {0.5f, 0.5f}, {0, 0}, size, {0.95f, 0.85f, 0.3f, 0.6f}, "Lights off", 26);
   ui.headlightsOffIcon->setActive(false);
-  GameObject* style = button(b, "SwitchBtweenArrowSteer", ui.playPanel, {0, 1}, {440, -70}, size, kPlain, nullptr);
-  ui.steerIcon = uiPanel(w, "Steer", style, {0.5f, 0.5f}, {0, 0}, size, {0, 0, 0, 0}, "Wheel", 38);
-  ui.arrowIcon = uiPanel(w, "Arrow", style, {0.5f, 0.5f}, {0, 0}, size, {0, 0, 0, 0}, "Buttons", 34);
+  GameObject* style = button(b, "SwitchBtweenArrowSteer", ui.playPanel, {0, 1}, {335, -70}, size, kPlain, nullptr);
+  ui.steerIcon = uiPanel(w, "Steer", style, {0.5f, 0.5f}, {0, 0}, size, {0, 0, 0, 0}, "Wheel", 34);
+  ui.arrowIcon = uiPanel(w, "Arrow", style, {0.5f, 0.5f}, {0, 0}, size, {0, 0, 0, 0}, "Buttons", 30);
   ui.arrowIcon->setActive(false);
-  ui.hornButton = uiPanel(w, "Horn", ui.playPanel, {1, 1}, {-270, -70}, size, kPlain, "Horn", 40);
+  ui.hornButton = uiPanel(w, "Horn", ui.playPanel, {1, 1}, {-205, -70}, size, kPlain, "Horn", 38);
   ui.hornButton->addComponent<PointerEvents>();
-  button(b, "OnPauseClick", ui.playPanel, {1, 1}, {-100, -70}, size, kPlain, "Pause", 38);
+  button(b, "OnPauseClick", ui.playPanel, {1, 1}, {-75, -70}, size, kPlain, "Pause", 34);
 
   ui.exitButton = button(b, "ExitVehicleAndAttachTractorButton", ui.playPanel, {0.5f, 0.5f}, {0, 120}, {620, 150}, kAction,
                          "Get out and hitch", 54);
   ui.exitButton->setActive(false);
 
   // The coupling guide: heading error and the ball-to-eye gap, while the tractor is in the zone.
-  ui.couplingGuide = uiPanel(w, "CouplingGuide", ui.playPanel, {1, 1}, {-240, -420}, {420, 170}, kPanelColour);
+  ui.couplingGuide = uiPanel(w, "CouplingGuide", ui.playPanel, {0.5f, 1}, {0, -440}, {460, 170}, kPanelColour);
   ui.headingErrorText = text(w, "HeadingError", ui.couplingGuide, {0.5f, 1}, {0, -45}, {400, 70}, "Heading --", 42);
   ui.gapText = text(w, "BallGap", ui.couplingGuide, {0.5f, 0}, {0, 45}, {400, 70}, "Gap --", 42);
   ui.couplingGuide->setActive(false);
@@ -259,7 +260,7 @@ void buildInterface(Build& b) {
   // The next step, in view through the whole level.
   GameObject* hint = uiCanvas(w, "HintLayer", kHintOrder);
   ui.hintLayer = hint;
-  ui.hintText = text(w, "HintText", hint, {0.5f, 1}, {0, -165}, {1400, 70}, "", 50);
+  ui.hintText = text(w, "HintText", hint, {0.5f, 1}, {0, -310}, {1400, 70}, "", 50);
 
   ui.fadeCanvas = uiCanvas(w, "FadeInOutCanvas", kFadeOrder);
   GameObject* fade = stretched(w, "FadeInOutImage", ui.fadeCanvas, {0, 0, 0, 0});

@@ -23,8 +23,9 @@ inline constexpr float kBodyCameraDistance = 14;  // the towing view, tractor an
 inline constexpr float kBodyCameraHeight = 5.5f;
 inline constexpr float kTowDistance = 13;
 inline constexpr float kTowHeight = 5;
-// The minimap: top-right corner, square on a 16:9 screen; metres above the tractor.
-inline const hf::Vec4 kMinimapRect{0.795f, 0.62f, 0.19f, 0.34f};
+// The minimap: on the left under the top row of buttons, square on a 16:9 screen; metres above the
+// tractor.
+inline const hf::Vec4 kMinimapRect{0.012f, 0.45f, 0.19f, 0.34f};
 inline constexpr float kMinimapHeight = 70;
 
 // --- world

@@ -224,11 +224,15 @@ GameObject* minimap(Build& b, const char* name, GameObject* parent) {
   cam->backgroundColor = {0.12f, 0.16f, 0.12f, 1};
   auto* follow = o->addComponent<FollowCamera>();
   follow->target = b.tractors[static_cast<std::size_t>(b.sel.tractorIndex)].root;
-  follow->distance = 0.5f;
+  // Nearly straight down, a little behind so that the view's up is the tractor's heading.
+  follow->distance = layout::kMinimapHeight * 0.2f;
   follow->height = layout::kMinimapHeight;
   follow->lookHeight = 0;
   follow->followRate = 10;
   follow->lookRate = 10;
+  // A map sees through everything and keeps its height whatever the tractor tows.
+  follow->avoidObstacles = false;
+  follow->rigSwing = 0;
   o->transform().localPosition = b.at(b.layout.tractorStart.x, b.layout.tractorStart.z, layout::kMinimapHeight);
   o->transform().setEulerAngles({90, 0, 0});
   o->setActive(false);

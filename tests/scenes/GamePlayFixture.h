@@ -1,12 +1,19 @@
 #pragma once
 // The real "GamePlay" scene in a test's world, opened as `haulfield --level MODE N` opens it: the boot
-// managers' start-up on a store in memory, the menu's selection, then the recipe. Driven by scripts
-// (clicks, keys, waits) and frames like a player.
+// managers' start-up on a store in memory, the menu's selection, then the recipe. Driven like a
+// player: clicks and keys through scripts, the tractor through its controls struct (what the
+// keyboard, the gamepad and the on-screen pedals write) and the gear selector's slider.
 #include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "scenes/LevelFile.h"
 #include "support/ScriptHarness.h"
 #include "support/TestWorld.h"
 
 #include <string>
+
+namespace hf {
+class VehicleController;
+}
 
 namespace hf::test {
 
@@ -18,6 +25,30 @@ class GamePlayTest : public WorldTest {
   void play(const std::string& script, double maxSeconds = 900);
   GameObject* find(const char* path) const { return world_->find(path); }
   bool active(const char* path) const;
+  std::string text(const char* path) const;
+
+  // --- a player's steps; each returns false when it did not get there in time.
+  // Start, then walk ahead (the on-foot start faces the tractor) until the enter prompt shows, and get in.
+  bool walkIn();
+  void startEngine();
+  // Backs the tractor up to the load: steering for the load's line as a player does by eye, then by
+  // the coupling guide in the hitch zone, until the exit button shows.
+  bool reverseToLoad(double maxSeconds = 60);
+  // Out, hitch in the hitch view, back to driving.
+  bool hitch();
+  // Drives towards `target` (ground x, z) at `speed` m/s, forwards, until within `within` metres.
+  bool driveTo(Vec2 target, float speed, float within, double maxSeconds);
+  // Tows along the level's route to the bay and stands in it until an end panel shows.
+  bool towToBay(double maxSeconds = 240);
+
+  VehicleController* tractor() const;
+  // The selector's slider: 0 drive, 1 reverse.
+  void selectGear(float value);
+  void frame() { world_->step(1.0 / 60); }
+  bool ended() const;
+
+  levels::LevelLayout layout;
+  std::string mode_;
 };
 
 }  // namespace hf::test

@@ -1,0 +1,145 @@
+// Whole levels played on the real scene by a player's input, one level of each mode: to completion
+// (reward paid, next level unlocked in the store), to a fail by water or a hurdle, to the time-up.
+// Also what the keys may and may not do, and how the scene's own buttons hide and show.
+#include "engine/core/World.h"
+#include "engine/prefs/Prefs.h"
+#include "level/LevelData.h"
+#include "scenes/GamePlayFixture.h"
+#include "state/GameManager.h"
+#include "vehicle/GamePlay.h"
+
+namespace hf::test {
+namespace {
+
+struct Level {
+  const char* mode;
+  int number;
+  const char* nextLockKey;  // the next level's lock key in the store
+  Vec2 failAt;              // water or a hurdle the player drives into
+  int seconds;              // the level's countdown
+};
+
+const Level kLevels[] = {
+    {"hill", 1, "Level2IsLocked", {-28, -10}, 250},
+    {"offroad", 1, "OffLevel2IsLocked", {-19, 20}, 250},
+    {"city", 1, "CityLevel2IsLocked", {4, 10}, 150},
+    {"bumpy", 1, "BumpyLevel2IsLocked", {8, 14}, 300},
+};
+
+class LevelFlowTest : public GamePlayTest, public ::testing::WithParamInterface<Level> {};
+
+std::string levelName(const ::testing::TestParamInfo<Level>& info) { return info.param.mode; }
+
+TEST_P(LevelFlowTest, PlayedToTheBayPaysTheRewardAndOpensTheNextLevel) {
+  const Level& L = GetParam();
+  open(L.mode, L.number);
+  const int coins = GameManager::Instance()->Currency;
+  EXPECT_EQ(prefs().getInt(L.nextLockKey, 1), 1);
+  ASSERT_TRUE(walkIn());
+  // The engine button is on the driving controls; the driving panel waits for the engine.
+  EXPECT_TRUE(active("DriveCanvas/OnStartEngineClick"));
+  EXPECT_FALSE(active("PlayUI/PlayPanel"));
+  EXPECT_EQ(text("HintLayer/HintText"), "Start the engine");
+  startEngine();
+  EXPECT_TRUE(active("PlayUI/PlayPanel"));
+  EXPECT_FALSE(active("DriveCanvas/OnStartEngineClick"));
+  EXPECT_EQ(text("HintLayer/HintText"), "Reverse into the green zone");
+  ASSERT_TRUE(reverseToLoad()) << "the tractor did not couple";
+  ASSERT_TRUE(hitch());
+  // The exit button went when it was pressed and stays away.
+  EXPECT_FALSE(active("PlayUI/PlayPanel/ExitVehicleAndAttachTractorButton"));
+  EXPECT_EQ(text("HintLayer/HintText"), "Tow the load to the bay");
+  ASSERT_TRUE(towToBay()) << "the level did not complete";
+  EXPECT_EQ(text("PlayUI/LevelCompletePanel/Box/RewardText"), std::to_string(layout.reward));
+  EXPECT_EQ(GameManager::Instance()->Currency, coins + layout.reward);
+  EXPECT_EQ(prefs().getInt("Curreny", 0), coins + layout.reward);
+  EXPECT_EQ(prefs().getInt(L.nextLockKey, 1), 0);
+  EXPECT_EQ(world_->time().timeScale, 0);
+  // The game stands still: no pause over the completion panel.
+  play("key p down\nwait-real 0.1\nkey p up\nwait-real 0.1\n");
+  EXPECT_FALSE(active("PlayUI/PausePanel"));
+  EXPECT_EQ(text("HintLayer/HintText"), "");
+}
+
+TEST_P(LevelFlowTest, DrivingIntoWaterOrAHurdleFailsTheLevel) {
+  const Level& L = GetParam();
+  open(L.mode, L.number);
+  ASSERT_TRUE(walkIn());
+  startEngine();
+  driveTo(L.failAt, 5, 0.5f, 40);
+  play("wait-real 0.2\n");
+  EXPECT_TRUE(active("PlayUI/LevelFailPanel"));
+  EXPECT_FALSE(active("PlayUI/PlayPanel"));
+  EXPECT_FALSE(active("PlayUI/LevelCompletePanel"));
+  EXPECT_EQ(prefs().getInt(L.nextLockKey, 1), 1);
+  // The advert over the panel closes with Escape (a gamepad's B); then Enter is the fail panel's
+  // prompt: replay loads the level again.
+  play("wait-real 1\nkey escape down\nwait-real 0.1\nkey escape up\nwait-real 1.5\n");
+  play("key return down\nwait-real 0.1\nkey return up\nwait-real 0.3\n");
+  EXPECT_TRUE(active("PlayUI/LevelIntroPanel"));
+  EXPECT_FALSE(active("PlayUI/LevelFailPanel"));
+}
+
+TEST_P(LevelFlowTest, TheClockRunningOutEndsTheLevel) {
+  const Level& L = GetParam();
+  open(L.mode, L.number);
+  ASSERT_TRUE(walkIn());
+  startEngine();
+  play("wait " + std::to_string(L.seconds - 2) + "\n");
+  EXPECT_FALSE(active("PlayUI/TimesUpPanel"));
+  // The time-up stops game time: the rest is waited in real time.
+  play("wait-real 2.5\n");
+  EXPECT_TRUE(active("PlayUI/TimesUpPanel"));
+  EXPECT_EQ(text("PlayUI/PlayPanel/Clock/TimeLeft"), "00:00");
+  EXPECT_EQ(world_->time().timeScale, 0);
+  EXPECT_EQ(prefs().getInt(L.nextLockKey, 1), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, LevelFlowTest, ::testing::ValuesIn(kLevels), levelName);
+
+class LevelKeysTest : public GamePlayTest {};
+
+TEST_F(LevelKeysTest, AKeyPressesOnlyAButtonThePlayerCouldPress) {
+  open("hill", 1);
+  // E far from the tractor, and before the intro is gone, gets nobody in.
+  play("key e down\nwait 0.1\nkey e up\nwait 0.1\n");
+  EXPECT_FALSE(active("DriveCanvas"));
+  // Enter presses the intro's start.
+  play("key return down\nwait 0.1\nkey return up\nwait 4.3\n");
+  EXPECT_FALSE(active("PlayUI/LevelIntroPanel"));
+  EXPECT_TRUE(active("FirstPersonCharacter"));
+  play("key e down\nwait 0.1\nkey e up\nwait 0.1\n");
+  EXPECT_FALSE(active("DriveCanvas"));
+  // Near the tractor E gets in.
+  play("key w down\n");
+  for (int i = 0; i < 600 && !active("FPCanvas/EnterButton"); ++i) frame();
+  play("key w up\nkey e down\nwait 0.1\nkey e up\nwait 0.3\n");
+  ASSERT_TRUE(active("DriveCanvas"));
+  EXPECT_FALSE(active("FPCanvas"));
+  // Pause waits for the driving panel; then P pauses, Escape (or the gamepad's B) resumes.
+  play("key p down\nwait 0.1\nkey p up\nwait 0.1\n");
+  EXPECT_FALSE(active("PlayUI/PausePanel"));
+  play("key return down\nwait 0.1\nkey return up\nwait 0.5\n");
+  ASSERT_TRUE(active("PlayUI/PlayPanel"));
+  // E while driving, before the tractor stands at the load, leaves nobody out.
+  play("key e down\nwait 0.1\nkey e up\nwait 2\n");
+  EXPECT_FALSE(active("PlayUI/TractorAttachingPanel"));
+  EXPECT_TRUE(active("PlayUI/PlayPanel"));
+  play("key p down\nwait-real 0.1\nkey p up\nwait-real 0.2\n");
+  EXPECT_TRUE(active("PlayUI/PausePanel"));
+  EXPECT_EQ(world_->time().timeScale, 0);
+  // The first Escape closes the pause's advert, the second resumes.
+  play("wait-real 1\nkey escape down\nwait-real 0.1\nkey escape up\nwait-real 1.5\n");
+  EXPECT_TRUE(active("PlayUI/PausePanel"));
+  play("key escape down\nwait-real 0.1\nkey escape up\nwait-real 0.2\n");
+  EXPECT_FALSE(active("PlayUI/PausePanel"));
+  EXPECT_EQ(world_->time().timeScale, 1);
+  // C changes the camera, L the headlights.
+  play("key c down\nwait 0.1\nkey c up\nwait 0.1\nkey l down\nwait 0.1\nkey l up\nwait 0.1\n");
+  EXPECT_FALSE(active("DriveMainCamera"));
+  EXPECT_TRUE(find("Tractor1/TopCamera")->activeSelf());
+  EXPECT_TRUE(find("Tractor1/Body/Headlights")->activeSelf());
+}
+
+}  // namespace
+}  // namespace hf::test
