@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace scenes::art {
 namespace {
@@ -33,6 +34,14 @@ float boxDistance(float x, float y, float w, float h, float r) {
   const float qy = std::abs(y - h * 0.5f) - (h * 0.5f - r);
   const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
   return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
+}
+
+// True when (x, y) lies at least `margin` pixels inside the box, away from its rounded corners: the
+// distance field need not be computed there.
+bool deepInside(float x, float y, float w, float h, float r, float margin) {
+  const bool across = x >= margin && x <= w - margin && y >= r && y <= h - r;
+  const bool along = y >= margin && y <= h - margin && x >= r && x <= w - r;
+  return across || along;
 }
 
 // Coverage 0..1 of a pixel by the inside of a distance field, one pixel of smoothing.
@@ -86,16 +95,20 @@ float clampRadius(int w, int h, int r) { return std::min<float>(static_cast<floa
 hf::PictureRef roundedBox(int w, int h, int radius) {
   return cached({"box", w, h, radius, 0}, [&] {
     const float r = clampRadius(w, h, radius);
-    return paintWhite(w, h, [&](float x, float y) { return cover(boxDistance(x, y, w, h, r)); });
+    return paintWhite(w, h, [&](float x, float y) {
+      return deepInside(x, y, w, h, r, 1) ? 1.0f : cover(boxDistance(x, y, w, h, r));
+    });
   });
 }
 
 hf::PictureRef roundedFrame(int w, int h, int radius, int thickness) {
   return cached({"frame", w, h, radius, thickness}, [&] {
     const float r = clampRadius(w, h, radius);
+    const float t = static_cast<float>(thickness);
     return paintWhite(w, h, [&](float x, float y) {
+      if (deepInside(x, y, w, h, std::max(r, t + 1), t + 1)) return 0.0f;
       const float d = boxDistance(x, y, w, h, r);
-      return cover(d) * cover(-d - static_cast<float>(thickness));
+      return cover(d) * cover(-d - t);
     });
   });
 }
@@ -198,52 +211,59 @@ hf::PictureRef modeScene(int mode, int w, int h) {
     };
     const Look& L = looks[std::clamp(mode, 1, 4) - 1];
     auto p = paint(w, h, [&](float, float y) { return glm::mix(L.skyTop, L.skyLow, y / H); });
+    // The skyline of each column: where the far ground and the near ground begin (fractions of H).
+    std::vector<float> farLine(static_cast<std::size_t>(w)), nearLine(static_cast<std::size_t>(w));
+    for (int x = 0; x < w; ++x) {
+      const float fx = (x + 0.5f) / W;
+      float f = 0.55f, n = 0.78f;
+      switch (mode) {
+        case 1:  // rolling hills, one tall one
+          f = 0.62f - 0.22f * std::exp(-std::pow((fx - 0.62f) * 3.2f, 2.0f)) - 0.04f * std::sin(fx * 9);
+          n = 0.80f - 0.08f * std::sin(fx * 5 + 1);
+          break;
+        case 2:  // rough ground
+          f = 0.58f - 0.06f * std::sin(fx * 13) - 0.04f * std::sin(fx * 31);
+          n = 0.76f - 0.03f * std::sin(fx * 23);
+          break;
+        case 3: {  // a skyline of blocks
+          const float heights[] = {0.42f, 0.30f, 0.50f, 0.22f, 0.36f, 0.46f, 0.28f, 0.40f, 0.34f};
+          f = heights[std::clamp(static_cast<int>(fx * 9), 0, 8)];
+          n = 0.80f;
+          break;
+        }
+        default:  // bumps along the road
+          f = 0.58f - 0.05f * std::sin(fx * 7);
+          n = 0.74f - 0.035f * std::abs(std::sin(fx * 18));
+          break;
+      }
+      farLine[static_cast<std::size_t>(x)] = f;
+      nearLine[static_cast<std::size_t>(x)] = n;
+    }
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
         const float fx = (x + 0.5f) / W, fy = (y + 0.5f) / H;
-        float farLine = 0.55f, nearLine = 0.78f;
-        switch (mode) {
-          case 1:  // rolling hills, one tall one
-            farLine = 0.62f - 0.22f * std::exp(-std::pow((fx - 0.62f) * 3.2f, 2.0f)) - 0.04f * std::sin(fx * 9);
-            nearLine = 0.80f - 0.08f * std::sin(fx * 5 + 1);
-            break;
-          case 2:  // rough ground, puddles of mud
-            farLine = 0.58f - 0.06f * std::sin(fx * 13) - 0.04f * std::sin(fx * 31);
-            nearLine = 0.76f - 0.03f * std::sin(fx * 23);
-            break;
-          case 3: {  // a skyline of blocks
-            const int block = static_cast<int>(fx * 9);
-            const float heights[] = {0.42f, 0.30f, 0.50f, 0.22f, 0.36f, 0.46f, 0.28f, 0.40f, 0.34f};
-            farLine = heights[std::clamp(block, 0, 8)];
-            nearLine = 0.80f;
-            // Windows.
-            if (fy > farLine && fy < nearLine && std::fmod(fx * 9 * 4, 1.0f) < 0.4f &&
-                std::fmod((fy - farLine) * H / 9, 1.0f) < 0.45f) {
-              blend(*p, x, y, {1.0f, 0.86f, 0.45f, 0.9f});
-              continue;
-            }
-            break;
-          }
-          default:  // bumps along the road
-            farLine = 0.58f - 0.05f * std::sin(fx * 7);
-            nearLine = 0.74f - 0.035f * std::abs(std::sin(fx * 18));
-            break;
-        }
-        if (fy > nearLine) {
+        const float far = farLine[static_cast<std::size_t>(x)], near = nearLine[static_cast<std::size_t>(x)];
+        if (fy > near) {
           hf::Vec4 c = L.near;
+          // Mud puddles off the road, markings on the city and bumpy roads.
           if (mode == 2 && std::sin(fx * 40) * std::sin(fy * 30) > 0.6f) c = glm::mix(c, hf::Vec4(0.25f, 0.17f, 0.1f, 1), 0.7f);
-          // Road markings on the city and bumpy roads.
-          if ((mode == 3 || mode == 4) && std::abs(fy - (nearLine + 1) * 0.5f) < 0.012f && std::fmod(fx * 8, 1.0f) < 0.5f)
+          if ((mode == 3 || mode == 4) && std::abs(fy - (near + 1) * 0.5f) < 0.012f && std::fmod(fx * 8, 1.0f) < 0.5f)
             c = hf::Vec4(0.95f, 0.9f, 0.6f, 1);
           put(*p, x, y, c);
-        } else if (fy > farLine) {
-          put(*p, x, y, L.far);
+        } else if (fy > far) {
+          // Lit windows in the city's blocks.
+          if (mode == 3 && std::fmod(fx * 36, 1.0f) < 0.4f && std::fmod((fy - far) * H / 9, 1.0f) < 0.45f)
+            blend(*p, x, y, {1.0f, 0.86f, 0.45f, 0.9f});
+          else
+            put(*p, x, y, L.far);
         }
       }
     // The sun.
     const float sx = W * 0.22f, sy = H * 0.25f, sr = H * 0.09f;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
+    const int x0 = std::max(0, static_cast<int>(sx - sr - 2)), x1 = std::min(w, static_cast<int>(sx + sr + 2));
+    const int y0 = std::max(0, static_cast<int>(sy - sr - 2)), y1 = std::min(h, static_cast<int>(sy + sr + 2));
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
         const float a = cover(std::hypot(x + 0.5f - sx, y + 0.5f - sy) - sr) * (mode == 3 ? 0.8f : 1.0f);
         if (a > 0 && (y + 0.5f) / H < 0.5f) blend(*p, x, y, {1.0f, 0.95f, 0.7f, a});
       }

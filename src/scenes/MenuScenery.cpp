@@ -19,7 +19,7 @@ using namespace hf;
 namespace {
 // The ground textures, made once for the run and shared by every visit.
 TextureRef ground(GroundKind kind) {
-  static const TextureRef grass = ProceduralTextures::make(GroundKind::Grass);
+  static const TextureRef grass = ProceduralTextures::make(GroundKind::Grass, false, 128);
   static const TextureRef dirt = ProceduralTextures::make(GroundKind::Dirt, false, 128);
   return kind == GroundKind::Dirt ? dirt : grass;
 }
@@ -35,7 +35,7 @@ void buildFarmScenery(World& w, bool detail) {
   light->shadows = detail ? LightShadows::Soft : LightShadows::None;
 
   auto grass = makeMaterial("FarmGrass", Vec4(1), ground(GroundKind::Grass));
-  grass->textureScale = {40, 40};
+  grass->textureScale = {60, 60};
   GameObject* field = w.createObject("Field");
   field->addComponent<MeshRenderer>(Mesh::plane(400, 400, 1), grass, true)->castShadows = false;
   if (!detail) return;
