@@ -127,18 +127,30 @@ TEST_F(DevicesTest, TerrainLayerTexturesSwapAtRunTime) {
     data->layers = {{Texture::solid("Green", 0.1f, 0.6f, 0.1f), {5, 5}}, {Texture::solid("Rock", 0.5f, 0.5f, 0.5f), {5, 5}}};
     t->terrainData = data;
   });
-  auto green = drawFrame();
-  const Vec2 centre(kWidth / 2, kHeight / 2);
-  EXPECT_TRUE(near(pixel(*green, centre), Vec4(0.1f, 0.6f, 0.1f, 1), 0.08f));
-  // The snow look: every layer gets its snow texture.
-  data->layers[0].diffuseTexture = Texture::solid("Snow", 0.95f, 0.95f, 0.97f);
-  auto snow = drawFrame();
-  EXPECT_TRUE(near(pixel(*snow, centre), Vec4(0.95f, 0.95f, 0.97f, 1), 0.08f));
-  // Layer weights blend: all rock where the weights say so.
-  for (int z = 0; z < 9; ++z)
-    for (int x = 0; x < 9; ++x) data->setWeights(x, z, Vec4(0, 1, 0, 0));
-  auto rock = drawFrame();
-  EXPECT_TRUE(near(pixel(*rock, centre), Vec4(0.5f, 0.5f, 0.5f, 1), 0.08f));
+  // At the lowest quality the first layer is sampled and tinted towards the others' average colours:
+  // with plain layers the picture is the same.
+  for (int level : {1, 0}) {
+    w().get<Screen>()->qualityLevel = level;
+    data->layers[0].diffuseTexture = Texture::solid("Green", 0.1f, 0.6f, 0.1f);
+    for (int z = 0; z < 9; ++z)
+      for (int x = 0; x < 9; ++x) data->setWeights(x, z, Vec4(1, 0, 0, 0));
+    auto green = drawFrame();
+    const Vec2 centre(kWidth / 2, kHeight / 2);
+    EXPECT_TRUE(near(pixel(*green, centre), Vec4(0.1f, 0.6f, 0.1f, 1), 0.08f)) << "quality " << level;
+    // The snow look: every layer gets its snow texture.
+    data->layers[0].diffuseTexture = Texture::solid("Snow", 0.95f, 0.95f, 0.97f);
+    auto snow = drawFrame();
+    EXPECT_TRUE(near(pixel(*snow, centre), Vec4(0.95f, 0.95f, 0.97f, 1), 0.08f)) << "quality " << level;
+    // Layer weights blend: all rock where the weights say so, half and half between.
+    for (int z = 0; z < 9; ++z)
+      for (int x = 0; x < 9; ++x) data->setWeights(x, z, Vec4(0, 1, 0, 0));
+    auto rock = drawFrame();
+    EXPECT_TRUE(near(pixel(*rock, centre), Vec4(0.5f, 0.5f, 0.5f, 1), 0.08f)) << "quality " << level;
+    for (int z = 0; z < 9; ++z)
+      for (int x = 0; x < 9; ++x) data->setWeights(x, z, Vec4(1, 1, 0, 0));
+    auto half = drawFrame();
+    EXPECT_TRUE(near(pixel(*half, centre), Vec4(0.725f, 0.725f, 0.735f, 1), 0.08f)) << "quality " << level;
+  }
 }
 
 TEST_F(DevicesTest, ALargeTerrainDrawnInChunksHasNoHoles) {
@@ -149,21 +161,28 @@ TEST_F(DevicesTest, ALargeTerrainDrawnInChunksHasNoHoles) {
   cam->transform().setEulerAngles({90, 0, 0});
   RenderSettings::of(w()).ambientLight = Vec3(1);
   RenderSettings::of(w()).fog = false;
+  Terrain* t = nullptr;
   w().build([&] {
-    auto* t = w().createObject("Terrain")->addComponent<Terrain>();
-    t->terrainData = std::make_shared<TerrainData>(65, Vec3(80, 10, 80));  // 4 x 4 chunks
-    for (int z = 0; z < 65; ++z)
-      for (int x = 0; x < 65; ++x) t->terrainData->setHeight(x, z, 0.2f + 0.2f * std::sin(x * 0.3f) * std::cos(z * 0.2f));
+    t = w().createObject("Terrain")->addComponent<Terrain>();
+    // 65 squares a side: 5 x 5 chunks, the last ones a single square wide.
+    t->terrainData = std::make_shared<TerrainData>(66, Vec3(80, 10, 80));
+    for (int z = 0; z < 66; ++z)
+      for (int x = 0; x < 66; ++x) t->terrainData->setHeight(x, z, 0.2f + 0.2f * std::sin(x * 0.3f) * std::cos(z * 0.2f));
     t->terrainData->layers = {{Texture::solid("Grass", 0.2f, 0.7f, 0.2f), {5, 5}}};
   });
-  auto pic = drawFrame();
-  // The terrain fills the middle of the view, every chunk of it.
-  for (int j = 0; j < 5; ++j)
-    for (int i = 0; i < 5; ++i) {
-      const Vec3 p = cam->worldToScreenPoint({8.0f + i * 16, 4, 8.0f + j * 16}, kWidth, kHeight);
-      EXPECT_TRUE(near(pixel(*pic, Vec2(p)), Vec4(0.2f, 0.7f, 0.2f, 1), 0.1f)) << "at " << i << "," << j;
-    }
-  EXPECT_GE(renderer_->stats().drawCalls, 16);
+  // The terrain fills the middle of the view, every chunk of it to the far edges, also over the
+  // lowest quality's coarser grid.
+  for (int level : {1, 0}) {
+    w().get<Screen>()->qualityLevel = level;
+    auto pic = drawFrame();
+    for (int j = 0; j < 16; ++j)
+      for (int i = 0; i < 16; ++i) {
+        const float x = 0.4f + i * 5.28f, z = 0.4f + j * 5.28f;  // out to the last square
+        const Vec3 p = cam->worldToScreenPoint({x, t->sampleHeight({x, 0, z}), z}, kWidth, kHeight);
+        EXPECT_TRUE(near(pixel(*pic, Vec2(p)), Vec4(0.2f, 0.7f, 0.2f, 1), 0.1f)) << "at " << i << "," << j << " quality " << level;
+      }
+    EXPECT_GE(renderer_->stats().drawCalls, 25);
+  }
 }
 
 // A fixed cloud of squares, as a particle system would list them.

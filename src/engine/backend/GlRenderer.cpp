@@ -61,8 +61,9 @@ struct GpuTerrain {
   GLsizei indexCount = 0;
   // Squares of the heightfield drawn on their own, so that those out of view cost nothing.
   struct Chunk {
-    GLsizei first = 0, count = 0;  // indices
-    Bounds bounds;                 // terrain space, metres
+    GLsizei first = 0, count = 0;              // indices
+    GLsizei coarseFirst = 0, coarseCount = 0;  // every other grid line: a quarter of the triangles
+    Bounds bounds;                             // terrain space, metres
   };
   std::vector<Chunk> chunks;
   std::uint64_t revision = ~0ull;
@@ -133,7 +134,7 @@ struct Frustum {
 struct SceneUniforms {
   GLint model, normalMatrix, viewProj, lightViewProj, color, emission, texScale, mainTex, layers[4], layerTile, layerCount, shadowMap,
       textured, shadowStrength, shadowTexel, sunDir, sunColor, ambient, cameraPos, fogColor, fogRange,
-      pointCount, pointPos, pointColor, pointDir;
+      pointCount, pointPos, pointColor, pointDir, layerMean;
   void locate(GLuint p) {
     auto u = [p](const char* n) { return glGetUniformLocation(p, n); };
     model = u("uModel");
@@ -149,6 +150,7 @@ struct SceneUniforms {
     layers[2] = u("uLayer2");
     layers[3] = u("uLayer3");
     layerTile = u("uLayerTile");
+    layerMean = u("uLayerMean");
     layerCount = u("uLayerCount");
     shadowMap = u("uShadowMap");
     textured = u("uTextured");
@@ -301,6 +303,13 @@ struct GlRenderer::Impl {
   std::unordered_map<const Mesh*, GpuMesh> meshes;
   std::unordered_map<const Picture*, GpuTexture> textures;
   std::unordered_map<const TerrainData*, GpuTerrain> terrains;
+  struct MeanColour {
+    std::weak_ptr<const Picture> source;
+    std::uint64_t revision = 0;
+    Vec4 colour{1};
+  };
+  std::unordered_map<const Picture*, MeanColour> meanColours;
+  GLuint nearestSampler_ = 0;
 
   std::vector<StaticKey> staticKeys;
   std::vector<StaticBatch> batches;
@@ -400,6 +409,7 @@ struct GlRenderer::Impl {
     if (billboardVao) glDeleteVertexArrays(1, &billboardVao);
     if (billboardVbo) glDeleteBuffers(1, &billboardVbo);
     if (whiteTexture) glDeleteTextures(1, &whiteTexture);
+    if (nearestSampler_) glDeleteSamplers(1, &nearestSampler_);
     destroyTargets();
     if (frameFbo) {
       glDeleteFramebuffers(1, &frameFbo);
@@ -429,6 +439,32 @@ struct GlRenderer::Impl {
     if (p.id) p.u.locate(p.id);
     else programsFailed = true;
     return p;
+  }
+
+  // Repeating textures read at their nearest texel of the nearest mipmap: a quarter of the texel
+  // reads of the usual filter, for the lowest quality.
+  GLuint nearestSampler() {
+    if (!nearestSampler_) {
+      glGenSamplers(1, &nearestSampler_);
+      glSamplerParameteri(nearestSampler_, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+      glSamplerParameteri(nearestSampler_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      glSamplerParameteri(nearestSampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
+      glSamplerParameteri(nearestSampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
+    return nearestSampler_;
+  }
+
+  // The average colour of a picture, worked out once per revision.
+  Vec4 meanColour(const std::shared_ptr<const Picture>& pic) {
+    if (!pic || pic->empty()) return Vec4(1);
+    auto& m = meanColours[pic.get()];
+    if (m.source.lock() == pic && m.revision == pic->revision) return m.colour;
+    Vec4 sum(0);
+    const std::size_t n = std::min(pic->rgba.size() / 4, static_cast<std::size_t>(pic->width) * pic->height);
+    for (std::size_t i = 0; i < n; ++i)
+      sum += Vec4(pic->rgba[i * 4], pic->rgba[i * 4 + 1], pic->rgba[i * 4 + 2], pic->rgba[i * 4 + 3]);
+    m = {pic, pic->revision, n ? sum / (255.0f * static_cast<float>(n)) : Vec4(1)};
+    return m.colour;
   }
 
   GLuint texture(const TextureRef& t) {
@@ -509,10 +545,12 @@ struct GlRenderer::Impl {
     g.used = true;
     if (g.vao && g.revision == d->revision && !g.source.expired()) return &g;
     Mesh m = d->buildMesh();
-    // Regroup the triangles (six indices per grid square, row by row) into chunks of kTerrainChunk squares a side.
+    // Regroup the triangles (six indices per grid square, row by row) into chunks of kTerrainChunk
+    // squares a side; after them, each chunk again over every other grid line, for the lowest quality.
     const int quads = d->resolution() - 1;
+    const auto row = static_cast<std::uint32_t>(quads + 1);
     std::vector<std::uint32_t> ordered;
-    ordered.reserve(m.indices.size());
+    ordered.reserve(m.indices.size() + m.indices.size() / 3);
     g.chunks.clear();
     for (int cz = 0; cz < quads; cz += kTerrainChunk)
       for (int cx = 0; cx < quads; cx += kTerrainChunk) {
@@ -531,6 +569,25 @@ struct GlRenderer::Impl {
         c.count = static_cast<GLsizei>(ordered.size()) - c.first;
         g.chunks.push_back(c);
       }
+    {
+      std::size_t k = 0;
+      for (int cz = 0; cz < quads; cz += kTerrainChunk)
+        for (int cx = 0; cx < quads; cx += kTerrainChunk) {
+          GpuTerrain::Chunk& c = g.chunks[k++];
+          c.coarseFirst = static_cast<GLsizei>(ordered.size());
+          const int zEnd = std::min(cz + kTerrainChunk, quads), xEnd = std::min(cx + kTerrainChunk, quads);
+          for (int z = cz; z < zEnd; z += 2)
+            for (int x = cx; x < xEnd; x += 2) {
+              // A square of two grid steps, or one at the terrain's far edge.
+              const auto z1 = static_cast<std::uint32_t>(std::min(z + 2, zEnd)), x1 = static_cast<std::uint32_t>(std::min(x + 2, xEnd));
+              const std::uint32_t a = static_cast<std::uint32_t>(z) * row + static_cast<std::uint32_t>(x);
+              const std::uint32_t b = z1 * row + static_cast<std::uint32_t>(x), cc = z1 * row + x1,
+                                  e = static_cast<std::uint32_t>(z) * row + x1;
+              ordered.insert(ordered.end(), {a, b, cc, a, cc, e});
+            }
+          c.coarseCount = static_cast<GLsizei>(ordered.size()) - c.coarseFirst;
+        }
+    }
     m.indices = std::move(ordered);
     uploadGeometry(g.vao, g.vbo, g.ibo, m.vertices, m.indices);
     // The layer weights travel in a buffer of their own at attribute 3.
@@ -1038,13 +1095,25 @@ struct GlRenderer::Impl {
           tiles[i] = l ? glm::max(l->tileSize, Vec2(0.01f)) : Vec2(1);
         }
         glUniform2fv(terrain.u.layerTile, 4, &tiles[0][0]);
+        if (s.vertexLight) {
+          // The lowest quality samples the first layer only and tints it towards the others' colours.
+          std::array<Vec4, 4> means{};
+          for (int i = 0; i < 4; ++i)
+            means[i] = i < static_cast<int>(layers.size()) && layers[i].diffuseTexture ? meanColour(layers[i].diffuseTexture->picture) : Vec4(1);
+          glUniform4fv(terrain.u.layerMean, 4, &means[0][0]);
+          glBindSampler(kUnitLayer0, nearestSampler());
+        }
         glUniform1i(terrain.u.layerCount, std::clamp(static_cast<int>(layers.size()), 1, 4));
         const Vec3 origin = t->transform().position();
         terrain.setModel(glm::translate(Mat4(1), origin));
         GpuTerrain* g = terrainMesh(t->terrainData);
         for (const auto& c : g->chunks)
-          if (f.sees({c.bounds.min + origin, c.bounds.max + origin})) draw(g->vao, c.count, false, c.first);
+          if (f.sees({c.bounds.min + origin, c.bounds.max + origin})) {
+            if (s.vertexLight) draw(g->vao, c.coarseCount, false, c.coarseFirst);
+            else draw(g->vao, c.count, false, c.first);
+          }
       }
+      glBindSampler(kUnitLayer0, 0);
     }
 
     // The sky behind everything, shaded only where no surface or terrain was drawn (the far plane

@@ -83,6 +83,11 @@ out vec3 vAmbientLight;
 out vec3 vSunLight;
 out vec3 vShadowCoord;  // shadow map position and biased depth
 out float vViewDepth;   // metres ahead of the camera, for the fog
+#ifdef TERRAIN
+uniform vec4 uLayerMean[4];  // average colour of each layer's texture
+uniform int uLayerCount;
+out vec4 vTint;              // the first layer's texture times this stands for the blend of all
+#endif
 #endif
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
@@ -101,6 +106,16 @@ void main() {
   float bias = uShadowTexel * (1.5 + 3.0 * (1.0 - facing));
   vShadowCoord = vLightClip.xyz / vLightClip.w * 0.5 + 0.5 - vec3(0.0, 0.0, bias);
   vViewDepth = gl_Position.w;
+#ifdef TERRAIN
+  vec4 w = max(aWeights, vec4(0.0));
+  w /= max(w.x + w.y + w.z + w.w, 1e-4);
+  // As in the full blend, layers the terrain does not have add nothing.
+  if (uLayerCount < 4) w.w = 0.0;
+  if (uLayerCount < 3) w.z = 0.0;
+  if (uLayerCount < 2) w.y = 0.0;
+  vec4 blend = uLayerMean[0] * w.x + uLayerMean[1] * w.y + uLayerMean[2] * w.z + uLayerMean[3] * w.w;
+  vTint = blend / max(uLayerMean[0], vec4(1.0 / 255.0));
+#endif
 #endif
 }
 )";
@@ -117,6 +132,9 @@ in vec3 vAmbientLight;
 in vec3 vSunLight;
 in vec3 vShadowCoord;
 in float vViewDepth;
+#ifdef TERRAIN
+in vec4 vTint;
+#endif
 #endif
 uniform vec4 uColor;
 uniform vec3 uEmission;
@@ -170,7 +188,9 @@ float shadowFactor(vec3 n) {
 }
 
 void main() {
-#ifdef TERRAIN
+#if defined(TERRAIN) && defined(VERTEX_LIGHT)
+  vec4 base = texture(uLayer0, vUv / uLayerTile[0]) * vTint * uColor;
+#elif defined(TERRAIN)
   vec4 w = max(vWeights, vec4(0.0));
   w /= max(w.x + w.y + w.z + w.w, 1e-4);
   // Layers the terrain does not have are not sampled.
