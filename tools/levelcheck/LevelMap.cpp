@@ -1,6 +1,7 @@
 #include "levelcheck/LevelMap.h"
 
 #include "levelcheck/LevelGeometry.h"
+#include "scenes/GamePlayLayout.h"
 #include "scenes/LevelGround.h"
 
 #include <fmt/format.h>
@@ -176,7 +177,12 @@ bool writeMap(const levels::LevelLayout& L, levels::Mode mode, int id, const std
     outline(c, project(proj, rectOf(L.landslide->trigger)), 2, kSlide);
     c.disc(proj({L.landslide->stones.x, L.landslide->stones.z}), std::max(3.0f, L.landslide->stones.spread * m), kSlide, 0.8f);
   }
-  for (const auto& h : L.hurdles) c.polygon(project(proj, rectOf(h)), kHurdle, 1);
+  // Hurdles are small beside a long route: each gets a dot big enough to see, then its true outline.
+  for (const auto& h : L.hurdles) {
+    c.disc(proj({h.x, h.z}), 4.5f, {0, 0, 0});
+    c.disc(proj({h.x, h.z}), 3.2f, kHurdle);
+    c.polygon(project(proj, rectOf(h)), kHurdle, 1);
+  }
   for (const auto& t : L.traffic) {
     levels::PointList loop = t.points;
     if (!loop.empty()) loop.push_back(loop.front());
@@ -187,7 +193,8 @@ bool writeMap(const levels::LevelLayout& L, levels::Mode mode, int id, const std
   c.polygon(project(proj, bay), kBay, 0.35f);
   outline(c, project(proj, bay), 2, kBay);
   const V2 hitch = hitchPoint(L, 0);
-  const Rect zone{hitch, L.load.heading, L.hitchZone.width, L.hitchZone.length};
+  const Rect zone{hitch + forwardOf(L.load.heading) * scenes::gameplay::layout::hitchZoneCentreAhead(L.hitchZone.length),
+                  L.load.heading, L.hitchZone.width, L.hitchZone.length};
   c.polygon(project(proj, zone), kZone, 0.45f);
   outline(c, project(proj, zone), 2, kZone);
   c.polygon(project(proj, Rect{{L.load.x, L.load.z}, L.load.heading, 2.4f, 6}), kLoad, 1);
