@@ -114,13 +114,6 @@ class MainMenu : public hf::Component, public AdsMenu {
   hf::GameObject* NoAdAvailableNotification() override { return NoAdAvailableMsg.get(); }
   hf::GameObject* EarnedCashNotification() override { return EarnedCashMsg.get(); }
 
-  // Read by tests and the tree: the garage's tractor and each mode's default level (0-based).
-  int selectedTruckIndex() const { return SelectedTruckIndex; }
-  int maxHillLevelUnlockedIndex() const { return MaxHillLevelUnlockedIndex; }
-  int maxOffroadLevelUnlockedIndex() const { return MaxOffroadLevelUnlockedIndex; }
-  int maxCityLevelUnlockedIndex() const { return MaxCityLevelUnlockedIndex; }
-  int maxBumpyLevelUnlockedIndex() const { return MaxBumpyLevelUnlockedIndex; }
-
   void onCreate() override;
   void onUpdate() override;
 
@@ -133,6 +126,8 @@ class MainMenu : public hf::Component, public AdsMenu {
   // The level panel of the current mode (off-road, hill, city, bumpy tested in that order), or null.
   hf::GameObject* CurrentModeLevelsPanel() const;
   void SetQualityButtons(int chosen);
+  // An arrow of the garage: the next tractor in that direction on the stand.
+  void BrowseTrucks(int step);
 
   int SelectedTruckIndex = 0;
   std::int32_t MaxHillLevelUnlockedIndex = 0, MaxOffroadLevelUnlockedIndex = 0;

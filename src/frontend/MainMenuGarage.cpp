@@ -22,7 +22,9 @@ void fill(const hf::Ref<hf::Image>& bar, float amount) {
 
 void MainMenu::SetViewContents() {
   GameManager* game = GameManager::Instance();
-  if (!game || game->TrucksDataList.empty()) return;
+  if (!game || game->SelectedTruckIndex < 0 ||
+      game->SelectedTruckIndex >= static_cast<int>(game->TrucksDataList.size()))
+    return;
   SelectedTruckIndex = game->SelectedTruckIndex;
   game->SelectedTractor = game->TrucksDataList[static_cast<std::size_t>(SelectedTruckIndex)].get();
   for (int i = 0; i < kTractorCount && i < static_cast<int>(Tractors.size()); ++i) show(Tractors[i], false);
@@ -64,20 +66,18 @@ void MainMenu::UpdateSelectedTruckIndex(int value) {
     SelectedTruckIndex = kTractorCount - 1;
 }
 
-namespace {
-void browse(MainMenu& menu, int step, int& index) {
+void MainMenu::BrowseTrucks(int step) {
   GameManager* game = GameManager::Instance();
-  menu.HideTruckOnStand();
-  menu.UpdateSelectedTruckIndex(step);
-  if (game && index < static_cast<int>(game->TrucksDataList.size()))
-    game->SelectedTractor = game->TrucksDataList[static_cast<std::size_t>(index)].get();
-  menu.ShowTruckOnStand();
+  HideTruckOnStand();
+  UpdateSelectedTruckIndex(step);
+  if (game && SelectedTruckIndex < static_cast<int>(game->TrucksDataList.size()))
+    game->SelectedTractor = game->TrucksDataList[static_cast<std::size_t>(SelectedTruckIndex)].get();
+  ShowTruckOnStand();
   frontend::clickSound();
 }
-}  // namespace
 
-void MainMenu::OnTruckSelectionLeftArrowButtonClicked() { browse(*this, -1, SelectedTruckIndex); }
-void MainMenu::OnTruckSelectionRightArrowButtonClicked() { browse(*this, +1, SelectedTruckIndex); }
+void MainMenu::OnTruckSelectionLeftArrowButtonClicked() { BrowseTrucks(-1); }
+void MainMenu::OnTruckSelectionRightArrowButtonClicked() { BrowseTrucks(+1); }
 
 void MainMenu::OnBuyTruckButtonClicked() {
   frontend::clickSound();
