@@ -101,7 +101,7 @@ void buildModes(World& w, GameObject* canvas, MainMenu& menu, MenuFocus& focus) 
                      {1, 1, 1, 1});
     (void)art;
     text(w, "Name", face, modes[i].name, 58, colour::kPaper, {0.5f, 1}, {0, -375}, {380, 70});
-    text(w, "Line", face, modes[i].line, type::kSmall, colour::kMuted, {0.5f, 1}, {0, -445}, {370, 80});
+    text(w, "Line", face, modes[i].line, 36, colour::kMuted, {0.5f, 1}, {0, -445}, {380, 90});
     GameObject* pill = at(w, "Levels", face, {0.5f, 0}, {0, 60}, {250, 64});
     box(pill, colour::kTrack, 32)->raycastTarget = false;
     text(w, "Text", pill, "15 levels", type::kSmall, colour::kYellow, {0.5f, 0.5f}, {0, 0}, {240, 60});
