@@ -58,6 +58,8 @@ case "$cmd" in
     install_missing
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHF_WERROR=ON
     configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DHF_WERROR=ON -DHF_SANITIZE=ON -DHF_BUILD_BENCH=OFF
+    # A test may take minutes in the sanitized tree on two cores (the store's kill test starts fifty
+    # games); --timeout only catches one that hangs.
     # The window tests want a display; a private Xvfb serves both runs. -noreset: without it the server
     # resets whenever its last client leaves, and a test connecting during the reset is refused.
     export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
@@ -67,7 +69,7 @@ case "$cmd" in
     for dir in build build-asan; do
       echo "== tests in $dir"
       xvfb-run -a -s '-screen 0 1280x720x24 -noreset' \
-        ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout 300 || status=1
+        ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout 1200 || status=1
     done
     exit $status
     ;;
