@@ -143,7 +143,7 @@ void buildPlayPanel(Build& b) {
   ui.hornButton->addComponent<PointerEvents>();
   button(b, "OnPauseClick", ui.playPanel, {1, 1}, {-75, -70}, size, kPlain, "Pause", 34);
 
-  ui.exitButton = button(b, "ExitVehicleAndAttachTractorButton", ui.playPanel, {0.5f, 0.5f}, {0, 120}, {620, 150}, kAction,
+  ui.exitButton = button(b, "ExitVehicleAndAttachTractorButton", ui.playPanel, {0.5f, 0.5f}, {0, -60}, {620, 150}, kAction,
                          "Get out and hitch", 54);
   ui.exitButton->setActive(false);
 
@@ -159,10 +159,9 @@ void buildPanels(Build& b) {
   World& w = b.w;
   Interface& ui = b.ui;
   // The hitch view's panel.
-  ui.tractorAttachingPanel = w.createObject("TractorAttachingPanel", ui.playUi);
-  ui.tractorAttachingPanel->addComponent<RectTransform>()->stretch();
-  text(w, "AttachHint", ui.tractorAttachingPanel, {0.5f, 1}, {0, -200}, {1400, 80}, "Couple the drawbar to the tractor", 54);
-  ui.attachButton = button(b, "OnAttachCar", ui.tractorAttachingPanel, {0.5f, 0}, {0, 220}, {520, 160}, kGo, "Hitch", 64);
+  // Over the driving controls, which have nothing to do in the hitch view.
+  ui.tractorAttachingPanel = stretched(w, "TractorAttachingPanel", ui.playUi, {0, 0, 0, 0.45f});
+  ui.attachButton = button(b, "OnAttachCar", ui.tractorAttachingPanel, {0.5f, 0.5f}, {0, -200}, {520, 160}, kGo, "Hitch", 64);
   ui.tractorAttachingPanel->setActive(false);
 
   GameObject* pause = dialog(b, "PausePanel", "Paused", {1, 1, 1, 1});

@@ -148,8 +148,8 @@ void buildCameras(Build& b, GameObject* level) {
   const Vec3 f = forwardOf(L.load.heading), right{f.z, 0, -f.x};
   const Vec3 eye = b.at(L.load.x, L.load.z) + f * loadEyeOffset(L.load.kind) + Vec3(0, 0.6f, 0);
   GameObject* hitch = w.createObject("AttachingPointCamera", level);
-  hitch->transform().localPosition = eye + right * 3.2f + f * 0.8f + Vec3(0, 1.6f, 0);
-  hitch->transform().lookAt(eye);
+  hitch->transform().localPosition = eye + right * 4.2f - f * 1.2f + Vec3(0, 2.2f, 0);
+  hitch->transform().lookAt(eye + f * 0.6f);
   auto* cam = hitch->addComponent<Camera>();
   cam->depth = 3;
   cam->fieldOfView = 50;

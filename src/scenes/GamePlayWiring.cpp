@@ -30,6 +30,7 @@
 #include "vehicle/FirstPerson.h"
 #include "vehicle/GamePlay.h"
 #include "vehicle/Horn.h"
+#include "vehicle/HornKey.h"
 #include "vehicle/LevelHint.h"
 #include "vehicle/LookAt.h"
 #include "vehicle/ObjectShake.h"
@@ -316,6 +317,7 @@ void wireComponents(Build& b) {
     horn->setLoop(true);
     horn->setOutput(GameMixer::of(w).sfx);
     b.ui.hornButton->addComponent<Horn>();
+    b.ui.hornButton->addComponent<HornKey>();
   }
   b.env.arrow->addComponent<ArrowFollow>();
   for (auto [vehicle, points] : b.content.traffic) {

@@ -412,7 +412,7 @@ LevelLayout defaultLevel() {
   L.worldSize = 300;
   L.load = {LoadKind::Flatbed, 900, 0, -20, 0, 0};
   L.tractorStart = {3, 2, 0};
-  L.onFootStart = {8, -3, -40};
+  L.onFootStart = {8, -3, -45};
   L.parkingBay = {0, 70, 0, 8, 12};
   L.route.walk = {{8, -3}, {5.5f, 1}};
   L.route.approach = {{3, 2}, {0, 6}};

@@ -1,6 +1,7 @@
 // Whole levels played on the real scene by a player's input, one level of each mode: to completion
 // (reward paid, next level unlocked in the store), to a fail by water or a hurdle, to the time-up.
 // Also what the keys may and may not do, and how the scene's own buttons hide and show.
+#include "engine/audio/AudioSource.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
 #include "level/LevelData.h"
@@ -134,6 +135,12 @@ TEST_F(LevelKeysTest, AKeyPressesOnlyAButtonThePlayerCouldPress) {
   play("key escape down\nwait-real 0.1\nkey escape up\nwait-real 0.2\n");
   EXPECT_FALSE(active("PlayUI/PausePanel"));
   EXPECT_EQ(world_->time().timeScale, 1);
+  // H sounds the horn while it is held.
+  auto* horn = find("PlayUI/PlayPanel/Horn")->getComponent<AudioSource>();
+  play("key h down\nwait 0.2\n");
+  EXPECT_TRUE(horn->isPlaying());
+  play("key h up\nwait 0.1\n");
+  EXPECT_FALSE(horn->isPlaying());
   // C changes the camera, L the headlights.
   play("key c down\nwait 0.1\nkey c up\nwait 0.1\nkey l down\nwait 0.1\nkey l up\nwait 0.1\n");
   EXPECT_FALSE(active("DriveMainCamera"));

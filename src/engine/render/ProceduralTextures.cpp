@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <mutex>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -77,8 +80,9 @@ const char* ProceduralTextures::name(GroundKind kind) {
   return "Ground";
 }
 
-TextureRef ProceduralTextures::make(GroundKind kind, bool snowy, int size) {
-  size = std::max(size, 8);
+namespace {
+
+TextureRef generate(GroundKind kind, bool snowy, int size) {
   auto pic = Picture::make(size, size);
   const auto seed = static_cast<std::uint32_t>(kind) * 7919u + 17u;
   const auto coarse = octaves(seed, 4, 4);
@@ -129,9 +133,23 @@ TextureRef ProceduralTextures::make(GroundKind kind, bool snowy, int size) {
       p[3] = 255;
     }
   }
-  std::string n = name(kind);
+  std::string n = ProceduralTextures::name(kind);
   if (snowy) n += "Snow";
   return std::make_shared<Texture>(n, std::move(pic));
+}
+
+}  // namespace
+
+// Made once per kind, variant and size in the process: every scene that asks again (each level
+// load does) gets the same pixels without painting them anew.
+TextureRef ProceduralTextures::make(GroundKind kind, bool snowy, int size) {
+  size = std::max(size, 8);
+  static std::mutex m;
+  static std::map<std::tuple<int, bool, int>, TextureRef> made;
+  std::lock_guard lock(m);
+  TextureRef& slot = made[{static_cast<int>(kind), snowy, size}];
+  if (!slot) slot = generate(kind, snowy, size);
+  return slot;
 }
 
 }  // namespace hf

@@ -9,7 +9,7 @@ enum class GroundKind { Grass, Snow, Rock, Road, RoadSide, Asphalt, Dirt };
 
 class ProceduralTextures {
  public:
-  // The same kind and variant always gives the same pixels.
+  // The same kind and variant always gives the same pixels (the same texture, made once).
   static TextureRef make(GroundKind kind, bool snowy = false, int size = 256);
   static const char* name(GroundKind kind);
 };
