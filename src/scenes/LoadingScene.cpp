@@ -10,6 +10,7 @@
 #include "frontend/LoadingGame.h"
 #include "frontend/MenuFocus.h"
 #include "promo/CPManager.h"
+#include "scenes/MenuArt.h"
 #include "scenes/MenuKit.h"
 #include "scenes/MenuScenery.h"
 #include "scenes/Models.h"
@@ -61,7 +62,7 @@ void buildBootScreen(World& w, GameObject* adsManager) {
   camera->transform().localPosition = {0, 1.7f, -9};
   camera->transform().setEulerAngles({4, 0, 0});
   camera->addComponent<Camera>()->farClipPlane = 300;
-  buildTractor(w, "Tractor", 0).root->transform().setPositionAndRotation({2.6f, 0, 1}, angleAxis(-120, kUp));
+  buildTractor(w, "Tractor", 0).root->transform().setPositionAndRotation({3.4f, 0, 2}, angleAxis(-120, kUp));
 
   GameObject* canvas = w.createObject("Canvas");
   canvas->addComponent<RectTransform>();
@@ -70,6 +71,17 @@ void buildBootScreen(World& w, GameObject* adsManager) {
   boot->PrivacyLink = kPrivacyLink.get();
   boot->AdsManagerObject = adsManager;
 
+  // A shade from the top, so that the title reads over the sky.
+  GameObject* shade = w.createObject("Shade", canvas);
+  auto* shadeRect = shade->addComponent<RectTransform>();
+  shadeRect->anchorMin = {0, 1};
+  shadeRect->anchorMax = {1, 1};
+  shadeRect->pivot = {0.5f, 1};
+  shadeRect->sizeDelta = {0, 480};
+  auto* shadeImage = shade->addComponent<Image>();
+  shadeImage->sprite = Sprite::of(art::fadeDown(4, 256, 0.5f));
+  shadeImage->color = {0.02f, 0.06f, 0.03f, 1};
+  shadeImage->raycastTarget = false;
   text(w, "Title", canvas, "HAULFIELD", 150, colour::kPaper, {0.5f, 1}, {0, -190}, {1600, 180});
   text(w, "Subtitle", canvas, "Reverse up  \u00b7  Hitch  \u00b7  Tow it home", 48, colour::kYellow, {0.5f, 1},
        {0, -300}, {1600, 70});
@@ -82,10 +94,11 @@ void buildBootScreen(World& w, GameObject* adsManager) {
   boot->BaseBar = base;
   base->setActive(false);
 
-  Text* thanks = text(w, "thankyou", canvas, "Thank you! Enjoy the game.", type::kHeading, colour::kPaper,
-                      {0.5f, 0.5f}, {0, 40}, {1600, 100});
-  boot->thankyou = &thanks->gameObject();
-  thanks->gameObject().setActive(false);
+  // Beside the consent panel, not in it: loading hides the panel as it begins.
+  GameObject* thanks = card(w, "thankyou", canvas, {0.5f, 0}, {0, 360}, {900, 110});
+  text(w, "Text", thanks, "Thank you! Enjoy the game.", 56, colour::kPaper, {0.5f, 0.5f}, {0, 0}, {880, 100});
+  boot->thankyou = thanks;
+  thanks->setActive(false);
 
   GameObject* focusObject = buildConsent(w, canvas, *boot);
   focusObject->getComponent<MenuFocus>()->FocusFrame = focusFrame(w);

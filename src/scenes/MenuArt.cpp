@@ -180,6 +180,15 @@ hf::PictureRef fadeToRight(int w, int h, float from) {
   });
 }
 
+hf::PictureRef fadeDown(int w, int h, float from) {
+  return cached({"fadeDown", w, h, static_cast<int>(from * 1000), 0}, [&] {
+    return paintWhite(w, h, [&](float, float y) {
+      const float t = 1 - y / static_cast<float>(h);
+      return from * t * t;
+    });
+  });
+}
+
 hf::PictureRef chevron(int size, bool right) {
   return cached({"chevron", size, right ? 1 : 0, 0, 0}, [&] {
     const float s = static_cast<float>(size), t = s * 0.13f;

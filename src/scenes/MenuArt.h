@@ -21,6 +21,8 @@ hf::PictureRef coin(int size);
 hf::PictureRef modeScene(int mode, int w, int h);
 // White whose alpha falls from `from` at the left edge to 0 at the right (a shade behind texts).
 hf::PictureRef fadeToRight(int w, int h, float from);
+// The same from the top edge down.
+hf::PictureRef fadeDown(int w, int h, float from);
 // A chevron pointing right (or left), white.
 hf::PictureRef chevron(int size, bool right);
 
