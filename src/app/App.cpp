@@ -98,6 +98,8 @@ void installServices(hf::World& world, const AppOptions& options) {
 }
 
 int run(const AppOptions& options) {
+  // The graphics driver loads beside the game's own set-up.
+  if (!options.headless) hf::Window::preloadDriver();
   if (!options.logFile.empty() && !hf::Log::setFile(options.logFile))
     hf::log("Cannot open log file {}", options.logFile);
 

@@ -38,7 +38,7 @@ int runWindowed(World& world, const WindowOptions& options, const WindowedRun& r
   auto& renderer = world.provide<GlRenderer>(std::make_unique<GlRenderer>(std::move(window)));
   if (!renderer.ready()) return 3;
   world.provide<ScreenCapture>(std::make_unique<GlScreenCapture>(renderer));
-  SdlEvents events(*win);
+  SdlEvents events(*win, false);
 
   std::unique_ptr<SdlAudioDevice> sound;
   if (!run.mute) sound = SdlAudioDevice::open(AudioSystem::of(world));
@@ -67,6 +67,11 @@ int runWindowed(World& world, const WindowOptions& options, const WindowedRun& r
     world.step(dt);
     win->swap();
     const Uint64 swapped = SDL_GetPerformanceCounter();
+    if (!lastSwap) {
+      // The mark that start-up benchmarks wait for; what the first frame does not need starts now.
+      if (run.frameStats) hf::log("First frame shown");
+      events.startControllers();
+    }
     if (run.frameStats && lastSwap)
       run.frameStats->add(static_cast<double>(swapped - lastSwap) / static_cast<double>(freq),
                           static_cast<double>(swapped - start) / static_cast<double>(freq));

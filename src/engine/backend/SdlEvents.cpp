@@ -44,7 +44,12 @@ const char* buttonKey(Uint8 button) {
 
 }  // namespace
 
-SdlEvents::SdlEvents(Window& window) : window_(window) {
+SdlEvents::SdlEvents(Window& window, bool controllersNow) : window_(window) {
+  if (controllersNow) startControllers();
+}
+
+void SdlEvents::startControllers() {
+  if (controllersReady_) return;
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
     hf::log("No game controllers: {}", SDL_GetError());
     return;

@@ -17,7 +17,10 @@ class World;
 
 class SdlEvents {
  public:
-  explicit SdlEvents(Window& window);
+  // Game controllers are looked for at once, or from startControllers() on (the game's window waits
+  // until its first frame is shown: looking for devices takes a while).
+  explicit SdlEvents(Window& window, bool controllersNow = true);
+  void startControllers();
   ~SdlEvents();
   SdlEvents(const SdlEvents&) = delete;
   SdlEvents& operator=(const SdlEvents&) = delete;

@@ -9,8 +9,17 @@
 #include <cstdlib>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
+
+#include <thread>
+
+namespace {
+// The software GL stack of Debian 12: the dispatch library, Mesa's GLX and its driver (with LLVM).
+constexpr const char* kGlLibraries[] = {"libGL.so.1", "libGLX_mesa.so.0", "libglapi.so.0",
+                                        "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"};
+}  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
 
 // The sanitizer build looks for leaks at exit. Two libraries under the window are not the game's:
 // SDL 2.26 never shuts down its desktop bus connection, and Mesa's drivers, unloaded with the last
@@ -20,9 +29,8 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 namespace {
 void keepGlDriversLoaded() {
   static const bool done = [] {
-    for (const char* lib : {"libGLX_mesa.so.0", "libEGL_mesa.so.0", "libglapi.so.0",
-                            "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-      dlopen(lib, RTLD_NOW | RTLD_NODELETE);
+    for (const char* lib : kGlLibraries) dlopen(lib, RTLD_NOW | RTLD_NODELETE);
+    dlopen("libEGL_mesa.so.0", RTLD_NOW | RTLD_NODELETE);
     return true;
   }();
   (void)done;
@@ -35,6 +43,25 @@ void keepGlDriversLoaded() {}
 #endif
 
 namespace hf {
+namespace {
+// The preloading thread; joined when the window opens, or at exit when none did.
+struct DriverPreload {
+  std::thread thread;
+  ~DriverPreload() { join(); }
+  void join() {
+    if (thread.joinable()) thread.join();
+  }
+};
+DriverPreload g_preload;
+}  // namespace
+
+void Window::preloadDriver() {
+  if (g_preload.thread.joinable()) return;
+  g_preload.thread = std::thread([] {
+    // Loaded as SDL and Mesa will load them; a library that is not there is looked for again then.
+    for (const char* lib : kGlLibraries) dlopen(lib, RTLD_NOW | RTLD_GLOBAL);
+  });
+}
 
 std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error) {
   auto fail = [&](const std::string& why) -> std::unique_ptr<Window> {
@@ -65,6 +92,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
                 " cannot be reached");
   }
 
+  g_preload.join();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

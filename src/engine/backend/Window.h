@@ -18,6 +18,9 @@ struct WindowOptions {
 
 class Window {
  public:
+  // Starts loading the graphics driver's libraries on a thread of their own, so that they are ready
+  // when the window opens (the game calls it first thing; the window waits for it).
+  static void preloadDriver();
   // Opens the window; on failure `error` says why and the result is null.
   static std::unique_ptr<Window> open(const WindowOptions& options, std::string* error = nullptr);
   ~Window();
