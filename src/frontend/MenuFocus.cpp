@@ -43,15 +43,18 @@ const MenuFocus::Layer* MenuFocus::layerInView() const {
   return nullptr;
 }
 
+// Pressable, shown, and what a tap in its middle would reach: nothing covers it (an advert, a pop-up).
+bool MenuFocus::reachable(hf::GameObject& o) const {
+  hf::Ui& ui = hf::Ui::of(world());
+  if (!takesKeys(o) || !ui.shown(o)) return false;
+  auto rect = ui.screenRect(o);
+  return rect && ui.pointerTargetAt(rect->center()) == &o;
+}
+
 std::vector<hf::GameObject*> MenuFocus::candidates(const Layer& layer) const {
   std::vector<hf::GameObject*> out;
-  hf::Ui& ui = hf::Ui::of(world());
   auto consider = [&](hf::GameObject& o) {
-    if (!takesKeys(o) || !ui.shown(o)) return;
-    // Only what a tap in its middle would reach: nothing covers it.
-    auto rect = ui.screenRect(o);
-    if (!rect || ui.pointerTargetAt(rect->center()) != &o) return;
-    out.push_back(&o);
+    if (reachable(o)) out.push_back(&o);
   };
   for (auto* b : layer.panel->getComponentsInChildren<hf::Button>()) consider(b->gameObject());
   for (auto* s : layer.panel->getComponentsInChildren<hf::Slider>()) consider(s->gameObject());
@@ -91,7 +94,7 @@ void MenuFocus::onUpdate() {
 
   if (in.keyPressed("escape")) {
     hf::Button* back = layer->back.get();
-    if (back && takesKeys(back->gameObject()) && hf::Ui::of(world()).shown(back->gameObject())) back->onClick.invoke();
+    if (back && reachable(back->gameObject())) back->onClick.invoke();
     return;
   }
   const bool up = in.keyPressed("up"), down = in.keyPressed("down");

@@ -33,6 +33,7 @@ class MenuFocus : public hf::Component {
   void onLateUpdate() override;
 
  private:
+  bool reachable(hf::GameObject& o) const;
   std::vector<hf::GameObject*> candidates(const Layer& layer) const;
   void move(const std::vector<hf::GameObject*>& all, float dx, float dy);
 

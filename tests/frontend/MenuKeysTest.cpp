@@ -1,4 +1,5 @@
 // The whole menu by keys alone (the gamepad's D-pad, A and B send the same keys).
+#include "ads/AdsManager.h"
 #include "engine/core/Log.h"
 #include "frontend/MenuFocus.h"
 #include "FrontendTest.h"
@@ -103,6 +104,22 @@ TEST_F(MenuKeysTest, PopUpsTakeTheKeysAndSlidersMoveWithLeftAndRight) {
   key("return");
   EXPECT_EQ(store().getString("Gdpr"), "ShowIrrelevant");
   EXPECT_EQ(at("Canvas/GdprPanel")->transform().localScale.x, 0);
+}
+
+TEST_F(MenuKeysTest, EscapeOverAnAdvertClosesTheAdvertAndLeavesThePanel) {
+  openMenu();
+  script("click **/OnPlayClick\nwait 1\n");
+  EXPECT_EQ(x("Canvas/TruckSelectionPanel"), 0);
+  AdsManager::Instance()->ShowInterstitial();
+  advance(1.2);  // the house advert is up, over the garage
+  ASSERT_NE(w().find("HouseAds/Interstitial"), nullptr);
+  key("escape");
+  advance(1);
+  EXPECT_EQ(x("Canvas/TruckSelectionPanel"), 0) << "the garage's back button was covered";
+  EXPECT_EQ(w().find("HouseAds/Interstitial"), nullptr);
+  key("escape");
+  advance(1);
+  EXPECT_EQ(x("Canvas/MainMenuPanel"), 0) << "with the advert gone, Escape goes back";
 }
 
 TEST_F(MenuKeysTest, TheConsentCanBeAnsweredWithTheKeys) {
