@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(cmake ninja-build g++ pkg-config
   libsdl2-dev libepoxy-dev libbullet-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev
-  libexpat1-dev libstb-dev nlohmann-json3-dev libtweeny-dev libfmt-dev libcli11-dev libglm-dev
+  libexpat1-dev libstb-dev zlib1g-dev nlohmann-json3-dev libtweeny-dev libfmt-dev libcli11-dev libglm-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth mesa-utils libgl1-mesa-dri sqlite3
   help2man dpkg-dev file desktop-file-utils)

@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "app/LevelReloader.h"
 #include "app/script/ScriptRunner.h"
 #include "app/script/TreeDump.h"
 #include "engine/audio/AudioSystem.h"
@@ -135,6 +136,10 @@ int run(const AppOptions& options) {
   if (!options.levelMode.empty() || options.scene == "GamePlay") {
     const bool direct = !options.levelMode.empty();
     if (!bootIntoLevel(world, direct ? options.levelMode : "hill", direct ? options.levelNumber : 1)) return 2;
+    // A designer's window reloads the level when its file is saved.
+    if (direct && !options.headless)
+      world.provide<LevelReloader>(std::make_unique<LevelReloader>(
+          levels::levelFilePath(contentDir, *levels::modeFromName(options.levelMode), options.levelNumber)));
   } else if (!hf::SceneRegistry::find(options.scene)) {
     hf::log("Scene '{}' is not registered; known scenes:", options.scene);
     for (auto& n : hf::SceneRegistry::names()) hf::log("  {}", n);

@@ -1,7 +1,14 @@
 #include "levelcheck/LevelChecks.h"
+#include "levelcheck/LevelMap.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -42,6 +49,10 @@ TEST(LevelCheckTest, EachBrokenRuleIsNamedByItsField) {
       {"tow-misses-bay", "route.tow"},
       {"too-long-for-countdown", "route"},
       {"traffic-through-building", "traffic[0].points"},
+      {"too-steep-to-tow", "route.tow"},
+      {"bump-too-steep", "bumps[0]"},
+      {"bump-too-high", "bumps[0].height"},
+      {"bay-entered-sideways", "parkingBay.heading"},
   };
   for (const auto& c : cases) {
     const auto problems = levelcheck::checkFile(fixture(c.fixture), levels::Mode::Hill, 1);
@@ -68,6 +79,50 @@ TEST(LevelCheckTest, TheDriveEstimateGrowsWithTheRouteAndUsesTheLevelsCountdown)
   EXPECT_GT(a.towMetres, 130);
   EXPECT_GT(b.seconds, a.seconds + 500);
   EXPECT_EQ(levelcheck::estimateDrive(shortLevel, levels::Mode::City, 15).countdown, 300);
+}
+
+// The map is a PNG any viewer opens: every chunk's checksum holds and its rows unpack to the picture's
+// size, with the ground, the route and the legend drawn in it.
+TEST(LevelCheckTest, TheMapIsAWellFormedPngOfTheLevel) {
+  levels::LevelLayout level;
+  ASSERT_TRUE(levelcheck::checkFile(fixture("good"), levels::Mode::Hill, 1, &level).empty());
+  const auto path = std::filesystem::temp_directory_path() / ("hf-map-" + std::to_string(::getpid()) + ".png");
+  std::string error;
+  ASSERT_TRUE(levelcheck::writeMap(level, levels::Mode::Hill, 1, path.string(), &error)) << error;
+  std::ifstream in(path, std::ios::binary);
+  const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(path);
+  ASSERT_GT(png.size(), 8u);
+  ASSERT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  auto be32 = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    for (int k = 0; k < 4; ++k) v = v << 8 | static_cast<unsigned char>(png[at + k]);
+    return v;
+  };
+  std::uint32_t width = 0, height = 0;
+  std::string idat, last;
+  for (std::size_t at = 8; at + 12 <= png.size();) {
+    const std::uint32_t n = be32(at);
+    ASSERT_LE(at + 12 + n, png.size());
+    const std::string type = png.substr(at + 4, 4);
+    const auto* bytes = reinterpret_cast<const Bytef*>(png.data() + at + 4);
+    EXPECT_EQ(crc32(0, bytes, 4 + n), be32(at + 8 + n)) << "checksum of " << type;
+    if (type == "IHDR") width = be32(at + 8), height = be32(at + 12);
+    if (type == "IDAT") idat += png.substr(at + 8, n);
+    last = type;
+    at += 12 + n;
+  }
+  EXPECT_EQ(last, "IEND");
+  ASSERT_GT(width, 0u);
+  std::vector<unsigned char> rows((width * 3 + 1) * height + 1);
+  uLongf size = static_cast<uLongf>(rows.size());
+  ASSERT_EQ(uncompress(rows.data(), &size, reinterpret_cast<const Bytef*>(idat.data()), static_cast<uLong>(idat.size())), Z_OK);
+  EXPECT_EQ(size, (width * 3 + 1) * height);
+  // Not one flat colour: the rows below the first differ from the ones above them somewhere.
+  std::size_t changed = 0;
+  for (std::uint32_t y = 1; y < height; ++y)
+    for (std::uint32_t i = 1; i <= width * 3; ++i) changed += rows[y * (width * 3 + 1) + i] != 0;
+  EXPECT_GT(changed, width * 3u);
 }
 
 }  // namespace

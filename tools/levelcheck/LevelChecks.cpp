@@ -1,6 +1,8 @@
 #include "levelcheck/LevelChecks.h"
 
 #include "levelcheck/LevelGeometry.h"
+#include "scenes/GamePlayLayout.h"
+#include "scenes/LevelGround.h"
 #include "state/DataProvider.h"
 
 #include <fmt/format.h>
@@ -25,6 +27,15 @@ constexpr float kWalkClearance = 0.5f;
 constexpr float kJoin = 4.0f;
 // Nothing may stand closer than this to the world's edge, metres.
 constexpr float kEdge = 2.0f;
+
+// The steepest grade a tractor climbs towing its load, and alone (degrees), measured over a
+// wheelbase's length of the ground.
+constexpr float kTowGrade = 18, kAloneGrade = 25, kGradeBase = 4;
+// How high a bump may stand: a hump above the tractor's ground clearance beaches it, a ramp's flat
+// top may be higher; a rut's ridges are steps the wheels must climb.
+constexpr float kBumpHeight = 0.45f, kRampHeight = 1.2f, kRidgeHeight = 0.25f;
+// How far the rig's way into the bay may turn from the bay's heading, degrees.
+constexpr float kBayEntryTurn = 25;
 
 // Careful speeds, m/s, and the fixed costs of the hitch and the bay, seconds.
 constexpr float kApproachSpeed = 4.5f;
@@ -100,6 +111,9 @@ class Checker {
     routeJoins();
     routeClear();
     gatesOnTheTow();
+    gradesClimbable();
+    bumpsClimbable();
+    bayEnteredStraight();
     timeAgainstCountdown();
     return problems_;
   }
@@ -286,6 +300,78 @@ class Checker {
         problem(field, "the tow route passes it before gates[{}]: list the gates in the order they are met", i - 1);
       else
         last = at;
+    }
+  }
+
+  // The ground along the driven route, as the scene builds it, is no steeper than the tractor climbs:
+  // towing on the tow route, alone on the approach.
+  void gradesClimbable() {
+    const auto ground = scenes::buildLevelGround(L, mode_, id_);
+    auto steepest = [&](const char* field, const levels::PointList& route, float most) {
+      const auto pts = samples(route, 1.0f);
+      float worst = 0;
+      V2 where;
+      for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+        // the grade over a wheelbase centred here, along the way the route goes
+        const V2 p = pts[i], q = pts[i + 1];
+        const float len = length(q - p);
+        if (len < 1e-3f) continue;
+        const V2 dir = (q - p) * (1 / len), a = p - dir * (kGradeBase * 0.5f), b = p + dir * (kGradeBase * 0.5f);
+        const float g = std::atan(std::abs(ground->height(b.x, b.z) - ground->height(a.x, a.z)) / kGradeBase) * 180 / 3.14159265f;
+        if (g > worst) worst = g, where = p;
+      }
+      if (worst > most)
+        problem(field, "climbs a {:.0f} degree grade at ({:.0f}, {:.0f}); the tractor manages at most {:g} degrees {}",
+                worst, where.x, where.z, most, most == kTowGrade ? "towing its load" : "on its own");
+    };
+    steepest("route.approach", L.route.approach, kAloneGrade);
+    steepest("route.tow", L.route.tow, kTowGrade);
+  }
+
+  // Bumps and ramps the loaded rig can climb and not beach on; ridges it can step over.
+  void bumpsClimbable() {
+    for (std::size_t i = 0; i < L.bumps.size(); ++i) {
+      const levels::Block& b = L.bumps[i];
+      const std::string field = fmt::format("bumps[{}]", i);
+      if (b.kind == "rut") {
+        if (b.height > kRidgeHeight)
+          problem(field + ".height", "{:g} m: a rut's ridges are steps the wheels climb, at most {:g} m", b.height, kRidgeHeight);
+        continue;
+      }
+      const float most = b.kind == "ramp" ? kRampHeight : kBumpHeight;
+      if (b.height > most)
+        problem(field + ".height", "{:g} m: a {} stands at most {:g} m, or the tractor grounds on its top", b.height, b.kind, most);
+      // the faces as the scene builds them: from the ends to a flat top 0.3 (ramp) or 0.15 (bump) of
+      // the half length
+      const float run = b.length * 0.5f * (b.kind == "ramp" ? 0.7f : 0.85f);
+      const float grade = std::atan(b.height / std::max(run, 0.01f)) * 180 / 3.14159265f;
+      if (grade > kTowGrade)
+        problem(field, "its faces climb {:.0f} degrees; towing, the tractor manages at most {:g} (make it longer or lower)",
+                grade, kTowGrade);
+    }
+  }
+
+  // The rig drives into the bay along it: over the rig's length before the bay's centre the tow route
+  // keeps to the bay's heading (either way), so the tractor and its load both end inside.
+  void bayEnteredStraight() {
+    const auto& tow = L.route.tow;
+    if (tow.size() < 2) return;
+    const float rig = scenes::gameplay::layout::hitchReach(L.load.kind, 2) +
+                      scenes::gameplay::layout::loadEyeOffsetOf(L.load.kind);
+    const V2 bayDir = forwardOf(L.parkingBay.heading);
+    float left = rig;
+    for (std::size_t i = tow.size() - 1; i > 0 && left > 0; --i) {
+      const V2 a = toV2(tow[i - 1]), b = toV2(tow[i]);
+      const float len = length(b - a);
+      if (len < 1e-3f) continue;
+      const float turn = std::acos(std::min(1.0f, std::abs(dot((b - a) * (1 / len), bayDir)))) * 180 / 3.14159265f;
+      if (turn > kBayEntryTurn) {
+        problem("parkingBay.heading", "the tow route comes into the bay {:.0f} degrees off its heading within {:.0f} m of "
+                "its centre; the rig ({:.0f} m) must drive in along it (at most {:g} degrees off)",
+                turn, rig - left + std::min(len, left), rig, kBayEntryTurn);
+        return;
+      }
+      left -= len;
     }
   }
 

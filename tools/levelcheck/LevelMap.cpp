@@ -5,12 +5,13 @@
 #include "scenes/LevelGround.h"
 
 #include <fmt/format.h>
-#include <stb_image_write.h>
 #include <stb_truetype.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -93,7 +94,56 @@ class Canvas {
       pen += advance * scale;
     }
   }
-  bool save(const std::string& path) const { return stbi_write_png(path.c_str(), w_, h_, 3, rgb_.data(), w_ * 3) != 0; }
+  // A PNG of the picture. Maps are written sixty at a time, so the rows are stored as differences
+  // from the row above (the shaded ground changes little from one to the next) and packed by zlib's
+  // fastest run-length method.
+  bool save(const std::string& path) const {
+    const std::size_t row = static_cast<std::size_t>(w_) * 3;
+    std::vector<unsigned char> raw((row + 1) * static_cast<std::size_t>(h_));
+    for (int y = 0; y < h_; ++y) {
+      unsigned char* out = &raw[(row + 1) * static_cast<std::size_t>(y)];
+      const unsigned char* cur = &rgb_[row * static_cast<std::size_t>(y)];
+      out[0] = y == 0 ? 0 : 2;  // PNG filter: none for the first row, then "up"
+      for (std::size_t i = 0; i < row; ++i) out[1 + i] = static_cast<unsigned char>(cur[i] - (y ? cur[i - row] : 0));
+    }
+    std::vector<unsigned char> packed(compressBound(static_cast<uLong>(raw.size())));
+    z_stream z{};
+    if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) return false;
+    z.next_in = raw.data();
+    z.avail_in = static_cast<uInt>(raw.size());
+    z.next_out = packed.data();
+    z.avail_out = static_cast<uInt>(packed.size());
+    const bool done = deflate(&z, Z_FINISH) == Z_STREAM_END;
+    packed.resize(z.total_out);
+    deflateEnd(&z);
+    if (!done) return false;
+
+    std::ofstream file(path, std::ios::binary);
+    auto put32 = [](std::string& s, std::uint32_t v) {
+      for (int k = 3; k >= 0; --k) s.push_back(static_cast<char>((v >> (8 * k)) & 0xff));
+    };
+    auto chunk = [&](const char* type, const unsigned char* data, std::size_t n) {
+      std::string head;
+      put32(head, static_cast<std::uint32_t>(n));
+      head.append(type, 4);
+      uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+      if (n) crc = crc32(crc, data, static_cast<uInt>(n));  // (a null buffer would restart the sum)
+      std::string tail;
+      put32(tail, static_cast<std::uint32_t>(crc));
+      file.write(head.data(), static_cast<std::streamsize>(head.size()));
+      file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(n));
+      file.write(tail.data(), static_cast<std::streamsize>(tail.size()));
+    };
+    file.write("\x89PNG\r\n\x1a\n", 8);
+    std::string ihdr;
+    put32(ihdr, static_cast<std::uint32_t>(w_));
+    put32(ihdr, static_cast<std::uint32_t>(h_));
+    ihdr += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB, deflate, filtered rows, not interlaced
+    chunk("IHDR", reinterpret_cast<const unsigned char*>(ihdr.data()), ihdr.size());
+    chunk("IDAT", packed.data(), packed.size());
+    chunk("IEND", nullptr, 0);
+    return static_cast<bool>(file);
+  }
 
  private:
   void loadFont() {

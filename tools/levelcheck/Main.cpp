@@ -11,9 +11,12 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -87,31 +90,54 @@ int main(int argc, char** argv) {
     fs::create_directories(mapDir, ec);
   }
 
-  int problems = 0, bad = 0;
-  if (table) fmt::print("{:<8} {:>2} {:>6} {:>6} {:>6} {:>9} {:>9} {:>7}\n", "mode", "id", "reward", "route", "tow",
-                        "estimate", "countdown", "share");
-  for (const Target& t : targets) {
+  // Each file is checked (and drawn) on its own, spread over the machine's cores; the lines come out
+  // in the files' order.
+  struct Outcome {
+    std::string lines;
+    int problems = 0;
+  };
+  std::vector<Outcome> outcomes(targets.size());
+  auto examine = [&](std::size_t i) {
+    const Target& t = targets[i];
+    Outcome& o = outcomes[i];
     levels::LevelLayout level;
     bool parsed = false;
     const auto found = levelcheck::checkFile(t.path, t.mode, t.id, &level, &parsed);
-    for (const auto& p : found) fmt::print("{}: {}: {}\n", t.path, p.field, p.what);
-    problems += static_cast<int>(found.size());
-    bad += found.empty() ? 0 : 1;
-    if (!parsed) continue;
+    for (const auto& p : found) o.lines += fmt::format("{}: {}: {}\n", t.path, p.field, p.what);
+    o.problems = static_cast<int>(found.size());
+    if (!parsed) return;
     if (table) {
       const auto e = levelcheck::estimateDrive(level, t.mode, t.id);
-      fmt::print("{:<8} {:>2} {:>6} {:>5.0f}m {:>5.0f}m {:>8.0f}s {:>8}s {:>6.0f}%\n", levels::modeFolder(t.mode), t.id,
-                 level.reward, e.approachMetres + e.reverseMetres + e.towMetres, e.towMetres, e.seconds, e.countdown,
-                 e.countdown ? 100 * e.seconds / e.countdown : 0);
+      o.lines += fmt::format("{:<8} {:>2} {:>6} {:>5.0f}m {:>5.0f}m {:>8.0f}s {:>8}s {:>6.0f}%\n", levels::modeFolder(t.mode),
+                             t.id, level.reward, e.approachMetres + e.reverseMetres + e.towMetres, e.towMetres, e.seconds,
+                             e.countdown, e.countdown ? 100 * e.seconds / e.countdown : 0);
     }
     if (!mapDir.empty()) {
       const std::string out = fmt::format("{}/{}-{:02}.png", mapDir, levels::modeFolder(t.mode), t.id);
       std::string error;
       if (!levelcheck::writeMap(level, t.mode, t.id, out, &error)) {
-        fmt::print("{}: map: {}\n", t.path, error);
-        ++problems;
+        o.lines += fmt::format("{}: map: {}\n", t.path, error);
+        ++o.problems;
       }
     }
+  };
+  std::atomic<std::size_t> next{0};
+  auto worker = [&] {
+    for (std::size_t i; (i = next++) < targets.size();) examine(i);
+  };
+  const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 16);
+  std::vector<std::thread> pool;
+  for (std::size_t k = 1; k < std::min(workers, targets.size()); ++k) pool.emplace_back(worker);
+  worker();
+  for (auto& th : pool) th.join();
+
+  int problems = 0, bad = 0;
+  if (table) fmt::print("{:<8} {:>2} {:>6} {:>6} {:>6} {:>9} {:>9} {:>7}\n", "mode", "id", "reward", "route", "tow",
+                        "estimate", "countdown", "share");
+  for (const Outcome& o : outcomes) {
+    fmt::print("{}", o.lines);
+    problems += o.problems;
+    bad += o.problems ? 1 : 0;
   }
   fmt::print("{} level files, {} with problems, {} problems\n", targets.size(), bad, problems);
   return problems == 0 ? 0 : 1;

@@ -545,11 +545,14 @@ class Level:
         step = {"city": 16, "hill": 11, "offroad": 9, "bumpy": 12}[mode]
         s = 0.0
         side = 1
+        # the yard stays open: the intro's camera circles the load and the tractor there
+        yard = [self.load, self.hitch, self.tractor, self.on_foot]
+        open_yard = lambda c: min(dist(c, p) for p in yard) > 22
         while s < total:
             p, h, _ = at_arc(self.route, s)
             off = self.road_width / 2 + (1.8 if mode == "city" else self.rng.uniform(3, 9))
             c = add(p, right(h), off * side)
-            if self.free(c, 0, 1.2, 1.2, CLEAR + 1.5, gap=1.0):
+            if open_yard(c) and self.free(c, 0, 1.2, 1.2, CLEAR + 1.5, gap=1.0):
                 trees.append([rnd(c[0]), rnd(c[1]), rnd(self.rng.uniform(6, 10) if mode != "city" else 6)])
                 self.solids.append((c, 0, 1.2, 1.2))
             side = -side
@@ -557,7 +560,7 @@ class Level:
         if mode != "city":
             for _ in range(self.d.get("forest", 40)):
                 c = (self.rng.uniform(-self.half + 6, self.half - 6), self.rng.uniform(-self.half + 6, self.half - 6))
-                if poly_dist(c, self.route) > 12 and self.free(c, 0, 1.2, 1.2, 8, gap=1.0):
+                if poly_dist(c, self.route) > 12 and open_yard(c) and self.free(c, 0, 1.2, 1.2, 8, gap=1.0):
                     trees.append([rnd(c[0]), rnd(c[1]), rnd(self.rng.uniform(7, 12))])
                     self.solids.append((c, 0, 1.2, 1.2))
             for _ in range(12):
@@ -635,7 +638,7 @@ DESIGNS = {
                  heading=-30, legs=[(35, 1), (-45, 1), (40, 1)], gates=3, road=9, water=2, mud=3),
         14: dict(text="Haul the tanker across the drowned valley in the rain, pond after pond", load="tanker",
                  mass=3400, heading=100, legs=[(-55, 1), (60, 1), (-65, 1), (55, 1), (-30, 1)], gates=4, water=4, mud=5),
-        15: dict(text="The long night crossing: the heaviest logs over mud, ruts and water", load="logs", mass=4000,
+        15: dict(text="The long crossing: the heaviest logs over mud, rough ground and water", load="logs", mass=4000,
                  heading=-150, legs=[(45, 1), (-60, 1), (55, 1), (-50, 1), (40, 1)], gates=5, cargo=4, water=4,
                  mud=6, road=8),
     },
@@ -668,7 +671,7 @@ DESIGNS = {
         14: dict(text="In the rain, bring the flatbed of glass through the old quarter to the bay", load="flatbed",
                  mass=2200, heading=-90, legs=[(-90, 0.8), (90, 0.9), (-90, 0.6), (90, 0.8), (90, 0.5)], gates=4,
                  traffic=3, cargo=5),
-        15: dict(text="Across the whole city: tow the broken bus to the depot through the busiest streets", load="bus",
+        15: dict(text="Tow the broken bus across the whole city to the depot, past the traffic", load="bus",
                  mass=7000, heading=0, legs=[(90, 1), (-90, 1), (-90, 0.8), (90, 1), (90, 0.6), (-90, 0.5)], gates=5,
                  traffic=4, traffic_bus=True, road=13, bay_w=4.6),
     },
@@ -691,7 +694,7 @@ DESIGNS = {
                  heading=120, legs=[(40, 1), (-60, 1), (40, 1)], gates=3, cargo=4),
         11: dict(text="Bring the full tipper across the broken quarry road", load="tipper", mass=2800, heading=-120,
                  legs=[(50, 1), (-40, 1), (-30, 1)], gates=3, bumps_seq=["ramp", "rut", "bump", "ramp"]),
-        12: dict(text="Tow the car with its loose parts over the bumps to the scrapyard", load="car", mass=1500,
+        12: dict(text="Tow the wrecked car over the bumps and ruts to the scrapyard", load="car", mass=1500,
                  heading=60, legs=[(-50, 1), (40, 1), (40, 0.7)], gates=3),
         13: dict(text="The tanker over the high ramps of the hill course", load="tanker", mass=3200, heading=-30,
                  legs=[(45, 1), (-50, 1), (30, 1)], gates=4, bumps_seq=["ramp", "bump", "ramp", "rut"]),
