@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace hf::test {
@@ -116,7 +117,8 @@ bool GamePlayTest::reverseToLoad(double maxSeconds) {
     }
     // Backing up, the rear goes the way the nose points away from: aim the nose a little to the side
     // the rear must leave, and steer to hold that aim.
-    const float aim = std::clamp(across * 4.0f, along > 14 ? -10.0f : -4.0f, along > 14 ? 10.0f : 4.0f);
+    const float limit = along > 14 ? 16.0f : 5.0f;
+    const float aim = std::clamp(across * 5.0f, -limit, limit);
     vc->controls.steer = std::clamp((heading - aim) * 0.12f, -1.0f, 1.0f);
     const float want = along > 13 ? 2.5f : 1.2f;
     const float speed = -vc->forwardSpeed();
@@ -174,6 +176,8 @@ bool GamePlayTest::towToBay(double maxSeconds) {
     const bool stop = last && dist < 1.5f;
     vc->controls.throttle = stop ? 0 : std::clamp(0.3f + (speed - v) * 0.3f, 0.0f, 1.0f);
     vc->controls.brake = stop || v > speed + 1.5f ? 0.6f : 0;
+    if (std::getenv("HF_TRACE") && i % 60 == 0)
+      std::printf("tow %d: at %.1f %.1f next %zu v %.1f\n", i / 60, pivot.x, pivot.y, next, v);
     frame();
   }
   return false;

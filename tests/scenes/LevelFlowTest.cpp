@@ -98,6 +98,21 @@ TEST_P(LevelFlowTest, TheClockRunningOutEndsTheLevel) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, LevelFlowTest, ::testing::ValuesIn(kLevels), levelName);
 
+// The second level of each mode, played to its bay.
+class SecondLevelTest : public GamePlayTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SecondLevelTest, CanBePlayedToTheBay) {
+  open(GetParam(), 2);
+  ASSERT_TRUE(walkIn());
+  startEngine();
+  ASSERT_TRUE(reverseToLoad()) << "the tractor did not couple";
+  ASSERT_TRUE(hitch());
+  ASSERT_TRUE(towToBay()) << "the level did not complete";
+  EXPECT_EQ(GameManager::Instance()->Currency, 100 + layout.reward);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SecondLevelTest, ::testing::Values("hill", "offroad", "city", "bumpy"));
+
 class LevelKeysTest : public GamePlayTest {};
 
 TEST_F(LevelKeysTest, AKeyPressesOnlyAButtonThePlayerCouldPress) {
