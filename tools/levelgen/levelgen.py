@@ -406,7 +406,8 @@ class Level:
             p, h, _ = at_arc(self.route, s)
             off = CLEAR + w / 2 + slack
             c = add(p, right(h), off * side)
-            if self.free(c, h, w, l, CLEAR + slack * 0.5, gap=0.5):
+            in_traffic = any(rects_overlap((c, h, w, l), t) for t in getattr(self, "traffic_rects", []))
+            if not in_traffic and self.free(c, h, w, l, CLEAR + slack * 0.5, gap=0.5):
                 out.append({"kind": kind, "x": rnd(c[0], 2), "z": rnd(c[1], 2), "heading": rnd(h), "width": w, "height": ht,
                             "length": l})
                 self.solids.append((c, h, w, l))
@@ -471,9 +472,9 @@ class Level:
         arcs = self.tow_arcs(d.get("mud", 3), corner=4, phase=0.15)
         side = -1
         for s in arcs:
-            w, l = self.rng.uniform(6, 10), self.rng.uniform(8, 16)
+            w, l = self.rng.uniform(9, 14), self.rng.uniform(12, 22)
             p, h, _ = at_arc(self.route, s)
-            c = add(p, right(h), side * w * 0.3)
+            c = add(p, right(h), side * w * 0.25)
             mud.append(self.zone(c, h + self.rng.uniform(-15, 15), w, l))
             side = -side
         if mud:
@@ -509,31 +510,42 @@ class Level:
             a, b = self.route[i], self.route[i + 1]
             h = heading_of(a, b)
             seg = dist(a, b)
-            for side in (-1, 1):
+            for side, row in ((-1, 0), (1, 0), (-1, 1), (1, 1)):  # the street's houses, then a row behind them
                 s = -10.0
                 while s < seg + 10:
                     w = self.rng.uniform(10, 22)
                     depth = self.rng.uniform(12, 20)
-                    c = add(add(a, fwd(h), s + w / 2), right(h), side * (half + 2.5 + depth / 2))
+                    c = add(add(a, fwd(h), s + w / 2), right(h), side * (half + 2.5 + depth / 2 + row * 26))
                     if self.free(c, h, depth, w, half + 2.0, gap=3.0, walk_clear=1.0):
                         height = self.rng.uniform(6, 16)
                         buildings.append({"x": rnd(c[0]), "z": rnd(c[1]), "heading": rnd(h), "width": rnd(depth),
                                           "height": rnd(height), "length": rnd(w)})
                         self.solids.append((c, h, depth, w))
-                    s += w + self.rng.uniform(4, 9)
+                    s += w + self.rng.uniform(3, 7)
         self.out["buildings"] = buildings
         # traffic: a car (or the bus) up one lane of a street and back down the other
         traffic = []
-        segs = sorted(range(1, len(self.route) - 2), key=lambda i: -dist(self.route[i], self.route[i + 1]))
-        for k, i in enumerate(segs[:d.get("traffic", 1)]):
-            a, b = self.route[i], self.route[i + 1]
-            h = heading_of(a, b)
-            a2, b2 = add(a, fwd(h), 8), add(b, fwd(h), -8)
+        # its stretch of street: the longest part of a leg between corners and gates (the gates' arms
+        # are closed until the player tows through), kept 6 m from either
+        arcs = self.arcs()
+        stretches = []
+        for i in range(1, len(self.route) - 2):
+            cuts = [arcs[i]] + sorted(g for g in self.gate_arcs if arcs[i] < g < arcs[i + 1]) + [arcs[i + 1]]
+            for lo, hi in zip(cuts, cuts[1:]):
+                if hi - lo - 12 >= 18:
+                    stretches.append((hi - lo, lo + 6, hi - 6))
+        stretches.sort(reverse=True)
+        self.traffic_rects = []
+        for k, (_, lo, hi) in enumerate(stretches[:d.get("traffic", 1)]):
+            a2, h, _ = at_arc(self.route, lo)
+            b2, _, _ = at_arc(self.route, hi)
             lane = 3.0
             loop = [add(a2, right(h), lane), add(b2, right(h), lane), add(b2, right(h), -lane), add(a2, right(h), -lane)]
             kind = "bus" if d.get("traffic_bus") and k == 0 else "car"
             traffic.append({"kind": kind, "speed": rnd(self.lerp(3.5, 6.0)),
                             "points": [[rnd(p[0]), rnd(p[1])] for p in loop]})
+            # where the vehicle drives, with its width and a little room: no hurdle stands there
+            self.traffic_rects.append((add(a2, sub(b2, a2), 0.5), h, 2 * lane + 4, hi - lo + 8))
         if traffic:
             self.out["traffic"] = traffic
 
