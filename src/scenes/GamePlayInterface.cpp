@@ -248,9 +248,9 @@ void buildInterface(Build& b) {
   // The intro: the level's number and task, and the start button.
   ui.introPanel = stretched(w, "LevelIntroPanel", ui.playUi, {0, 0, 0, 0});
   GameObject* card = uiPanel(w, "Card", ui.introPanel, {0.5f, 0}, {0, 250}, {1500, 420}, kPanelColour);
-  ui.levelNumber = text(w, "LevelNumber", card, {0.5f, 1}, {0, -70}, {1400, 90}, "", 76);
-  ui.levelDescription = text(w, "LevelDescription", card, {0.5f, 1}, {0, -185}, {1440, 110}, "", 40);
-  button(b, "OnStartLevelClick", card, {0.5f, 0}, {0, 90}, {460, 130}, kGo, "Start", 60);
+  ui.levelNumber = text(w, "LevelNumber", card, {0.5f, 1}, {0, -40}, {1400, 90}, "", 76);
+  ui.levelDescription = text(w, "LevelDescription", card, {0.5f, 1}, {0, -150}, {1440, 90}, "", 40);
+  button(b, "OnStartLevelClick", card, {0.5f, 0}, {0, 40}, {460, 130}, kGo, "Start", 60);
 
   buildPlayPanel(b);
   buildMinimapFrame(b);

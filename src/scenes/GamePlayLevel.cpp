@@ -10,6 +10,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "scenes/GamePlayBuild.h"
 #include "scenes/GamePlayLayout.h"
@@ -396,7 +397,44 @@ void buildSolids(Build& b, GameObject* level) {
   b.content.facingEnd.push_back(board);
 }
 
+// Lamp posts at the places a player must find at night: beside the load's hitch, at the bay and
+// at each gate. Their light is warm and reaches about 18 m.
+void buildLamps(Build& b, GameObject* level) {
+  World& w = b.w;
+  const auto& L = b.layout;
+  auto pole = paint("LampPost", {0.3f, 0.3f, 0.32f, 1});
+  auto glow = makeMaterial("LampGlow", {1, 0.9f, 0.65f, 1}, nullptr, ShaderKind::Unlit);
+  auto lamp = [&](Vec2 at) {
+    GameObject* post = w.createObject("Lamp", level);
+    post->transform().localPosition = b.at(at.x, at.y);
+    GameObject* shaft = w.createObject("Post", post);
+    shaft->transform().localPosition = {0, 2.5f, 0};
+    shaft->addComponent<MeshRenderer>(Mesh::cylinder(0.09f, 5, 8), pole);
+    solid(w, "PostCollider", post, {0, 2.5f, 0}, {0.25f, 5, 0.25f});
+    GameObject* head = w.createObject("LampHead", post);
+    head->transform().localPosition = {0, 5.1f, 0};
+    head->addComponent<MeshRenderer>(Mesh::sphere(0.28f, 10, 8), glow)->castShadows = false;
+    auto* light = head->addComponent<Light>();
+    light->type = LightType::Point;
+    light->color = {1, 0.85f, 0.6f};
+    light->intensity = 1.8f;
+    light->range = 18;
+  };
+  const Vec3 f = forwardOf(L.load.heading), right{f.z, 0, -f.x};
+  const Vec3 eye = Vec3(L.load.x, 0, L.load.z) + f * loadEyeOffset(L.load.kind) - right * 4.5f;
+  lamp({eye.x, eye.z});
+  const Vec3 bf = forwardOf(L.parkingBay.heading), bright{bf.z, 0, -bf.x};
+  const Vec3 bay = Vec3(L.parkingBay.x, 0, L.parkingBay.z) + bright * (L.parkingBay.width * 0.5f + 1.5f);
+  lamp({bay.x, bay.z});
+  for (const auto& g : L.gates) {
+    const Vec3 gf = forwardOf(g.heading), gr{gf.z, 0, -gf.x};
+    const Vec3 at = Vec3(g.x, 0, g.z) - gr * (g.width * 0.5f + 1.5f);
+    lamp({at.x, at.z});
+  }
+}
+
 void buildContent(Build& b, LevelEntry& e) {
+  buildLamps(b, e.level);
   buildLoad(b, e.level);
   buildCameras(b, e.level);
   buildZones(b, e.level);

@@ -182,8 +182,8 @@ void buildCityGround(Build& b) {
   ground->addComponent<BoxCollider>()->setSize({size, 1, size});
   GameObject* look = b.w.createObject("Pavement", ground);
   look->transform().localPosition = {0, 0.5f, 0};
-  auto pavement = makeMaterial("Pavement", Vec4(1), ProceduralTextures::make(GroundKind::RoadSide));
-  pavement->textureScale = {size / 6, size / 6};
+  auto pavement = makeMaterial("Pavement", {0.62f, 0.6f, 0.56f, 1}, ProceduralTextures::make(GroundKind::Rock));
+  pavement->textureScale = {size / 8, size / 8};
   look->addComponent<MeshRenderer>(Mesh::plane(size, size, 8), pavement, true);
   auto asphalt = makeMaterial("Asphalt", Vec4(1), ProceduralTextures::make(GroundKind::Asphalt));
   buildRoadRibbons(b, b.w.createObject("Streets", b.env.city), asphalt, nullptr);
