@@ -160,10 +160,11 @@ TEST(QualityTest, TheLowestLevelDrawsTheSceneAtASizeChosenForTheWindow) {
   };
   const hf::QualityLevel low = hf::qualityLevel(0);
   for (const Case c : {Case{0, 640, 480, 1.0f},            // small windows are drawn whole
-                       Case{0, 1280, 720, 0.6588f},         // about 400,000 scene pixels
+                       Case{0, 800, 450, 1.0f},            // (not stretched for a tenth or less)
+                       Case{0, 1280, 720, 0.5705f},         // about 300,000 scene pixels
                        Case{0, 1920, 1080, 0.5f},           // never below half the window
                        Case{0, 3840, 2160, 0.5f}, Case{1, 1920, 1080, 1.0f}, Case{2, 3840, 2160, 1.0f},
-                       Case{-3, 1280, 720, 0.6588f},         // out of range reads as the nearest level
+                       Case{-3, 1280, 720, 0.5705f},         // out of range reads as the nearest level
                        Case{7, 1280, 720, 1.0f}})
     EXPECT_NEAR(hf::qualityLevel(c.level).sceneScale(c.width, c.height), c.scale, 1e-3)
         << c.level << " " << c.width << "x" << c.height;

@@ -27,6 +27,8 @@ struct QualityLevel {
     float s = resolutionScale;
     const double pixels = static_cast<double>(std::max(width, 1)) * std::max(height, 1);
     if (scenePixels > 0 && pixels * s * s > scenePixels) s = static_cast<float>(std::sqrt(scenePixels / pixels));
+    // A picture less than a tenth smaller is not worth stretching to the window.
+    if (s > 0.9f) s = 1.0f;
     // Never below half the window's size: text in the world and distant vehicles stay readable.
     return std::clamp(s, 0.5f, 1.0f);
   }
@@ -34,7 +36,7 @@ struct QualityLevel {
 
 inline QualityLevel qualityLevel(int level) {
   static constexpr QualityLevel kLevels[] = {
-      {1.0f, 400'000, 1024, 1, 0, 60, true, false, false, false},
+      {1.0f, 300'000, 1024, 1, 0, 60, true, false, false, false},
       {1.0f, 0, 2048, 3, 0, 90, false, true, true, true},
       {1.0f, 0, 4096, 5, 4, 120, false, true, true, true},
   };
