@@ -12,6 +12,7 @@
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/vehicle/VehicleController.h"
+#include "level/PlayUI.h"
 #include "scenes/LevelFile.h"
 #include "scenes/Scenes.h"
 #include "scenes/Vehicles.h"
@@ -68,7 +69,9 @@ VehicleController* startTowing(World& w) {
   if (GameObject* drive = w.find("DriveCanvas")) drive->setActive(true);
   for (const char* hidden : {"PlayUI/LevelIntroPanel", "FPCanvas"})
     if (GameObject* o = w.find(hidden)) o->setActive(false);
-  vc->startEngine();
+  // The engine button: engine, driving panel, lights, minimap and countdown, as a player starts it.
+  if (PlayUI::Instance) PlayUI::Instance->OnStartEngineClick();
+  if (!vc->engineRunning()) vc->startEngine();
   if (load) scenes::hitchTrailer(*load, vc->gameObject());
   vc->controls.throttle = 0.55f;
   return vc;
