@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/LevelReloader.h"
+#include "app/RunRecording.h"
 #include "app/script/ScriptRunner.h"
 #include "app/script/TreeDump.h"
 #include "engine/audio/AudioSystem.h"
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 
 namespace app {
 namespace {
@@ -92,26 +94,45 @@ std::string defaultDataDir() {
 
 void installServices(hf::World& world, const AppOptions& options) {
   const std::string dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
-  world.provide<hf::Prefs>(hf::Prefs::open(dataDir));
+  // A replay starts from the saved game of its recording, in memory: the player's is not touched.
+  world.provide<hf::Prefs>(options.replayFile.empty() ? hf::Prefs::open(dataDir) : std::make_unique<hf::Prefs>());
   world.emplace<scenes::ContentFolder>(scenes::ContentFolder{options.contentDir.empty() ? defaultContentDir() : options.contentDir});
   // A player's run opens links in the desktop's browser or store; a headless run only records them.
   if (!options.headless) world.provide<hf::UrlOpener>(std::make_unique<hf::SystemUrlOpener>());
 }
 
-int run(const AppOptions& options) {
+int run(const AppOptions& given) {
   // The graphics driver loads beside the game's own set-up.
-  if (!options.headless) hf::Window::preloadDriver();
-  if (!options.logFile.empty() && !hf::Log::setFile(options.logFile))
-    hf::log("Cannot open log file {}", options.logFile);
+  if (!given.headless) hf::Window::preloadDriver();
+  if (!given.logFile.empty() && !hf::Log::setFile(given.logFile))
+    hf::log("Cannot open log file {}", given.logFile);
 
-  const std::string contentDir = options.contentDir.empty() ? defaultContentDir() : options.contentDir;
+  const std::string contentDir = given.contentDir.empty() ? defaultContentDir() : given.contentDir;
+  // A replay runs what it recorded, with its seed; a recording keeps the seed it ran with.
+  std::optional<hf::Replay> replay;
+  AppOptions options = given;
+  std::optional<std::uint64_t> seed = given.seed;
+  if (!given.replayFile.empty()) {
+    std::string why;
+    replay = hf::Replay::load(given.replayFile, &why);
+    std::uint64_t replaySeed = 0;
+    std::optional<AppOptions> again = replay ? replayOptions(*replay, given, contentDir, &replaySeed, &why) : std::nullopt;
+    if (!again) {
+      hf::log("Cannot play the replay {}: {}", given.replayFile, why);
+      return 2;
+    }
+    options = *again;
+    seed = replaySeed;
+  } else if (!given.recordFile.empty() && !seed) {
+    seed = std::random_device{}();
+  }
   // Settings that are unknown or of a wrong value are one line each, and the run goes on without them.
   std::vector<std::string> settingProblems;
   hf::Settings::loadFile(contentDir + "/settings.json", &settingProblems);
   for (const auto& s : options.sets) hf::Settings::applyOverride(s, &settingProblems);
   for (const auto& line : settingProblems) hf::log("{}", line);
   std::string error;
-  if (options.seed) hf::Random::seed(*options.seed);
+  if (seed) hf::Random::seed(*seed);
 
   // A script that does not parse stops the run before the game starts.
   std::optional<Script> script;
@@ -132,12 +153,18 @@ int run(const AppOptions& options) {
   hf::FrameStats frameStats;
   catchStopSignals();
 
+  // A recording notes the saved game the run begins with; a replay begins with the one it noted.
+  hf::Replay runStart;
+  if (!options.recordFile.empty()) describeRun(runStart, options, contentDir, *seed, *world.get<hf::Prefs>());
+  if (replay) restoreStore(*replay, *world.get<hf::Prefs>());
+
   // The level scene needs the game state's selection: on its own it opens hill level 1.
   if (!options.levelMode.empty() || options.scene == "GamePlay") {
     const bool direct = !options.levelMode.empty();
     if (!bootIntoLevel(world, direct ? options.levelMode : "hill", direct ? options.levelNumber : 1)) return 2;
-    // A designer's window reloads the level when its file is saved.
-    if (direct && !options.headless)
+    // A designer's window reloads the level when its file is saved (not while a run is recorded or
+    // played back: the run would no longer be the level it names).
+    if (direct && !options.headless && !replay && options.recordFile.empty())
       world.provide<LevelReloader>(std::make_unique<LevelReloader>(
           levels::levelFilePath(contentDir, *levels::modeFromName(options.levelMode), options.levelNumber)));
   } else if (!hf::SceneRegistry::find(options.scene)) {
@@ -149,9 +176,44 @@ int run(const AppOptions& options) {
   }
   if (!options.recordAudio.empty()) hf::AudioSystem::of(world).startRecording(600);
 
+  // Recording and playback begin with the first frame of the loop.
+  hf::ReplayRecorder* recorder = nullptr;
+  if (!options.recordFile.empty()) {
+    recorder = &world.provide<hf::ReplayRecorder>(std::make_unique<hf::ReplayRecorder>(world));
+    recorder->replay().header = std::move(runStart.header);
+  }
+  hf::ReplayPlayer* player =
+      replay ? &world.provide<hf::ReplayPlayer>(std::make_unique<hf::ReplayPlayer>(world, std::move(*replay))) : nullptr;
+
   // The script drives the run and decides its exit code; the tree is printed when the run ends.
   ScriptRunner* runner = script ? &world.provide<ScriptRunner>(std::make_unique<ScriptRunner>(std::move(*script))) : nullptr;
   auto endRun = [&](int code) {
+    if (recorder) {
+      recorder->finish(world);
+      std::string error;
+      if (!recorder->replay().save(options.recordFile, &error)) {
+        hf::log("Recording: {}", error);
+        if (code == 0) code = 1;
+      } else {
+        hf::log("Recorded {} frames to {}; final poses {}", recorder->replay().frames.size(), options.recordFile,
+                recorder->replay().endPoses);
+      }
+    }
+    if (player) {
+      const std::string poses = hf::poseHashText(world);
+      const std::string& recorded = player->replay().endPoses;
+      if (!player->finished()) {
+        hf::log("Replay: stopped before its last frame; final poses {}", poses);
+        if (code == 0) code = 1;
+      } else if (recorded.empty() || poses == recorded) {
+        hf::log("Replay: played {} frames; final poses {}{}", player->replay().frames.size(), poses,
+                recorded.empty() ? " (the recording has no final state to compare)" : ", as recorded");
+      } else {
+        hf::log("Replay: played {} frames; final poses {}, recorded {}: it ended elsewhere",
+                player->replay().frames.size(), poses, recorded);
+        if (code == 0) code = 1;
+      }
+    }
     if (!options.recordAudio.empty()) {
       auto& audio = hf::AudioSystem::of(world);
       hf::writeWav(options.recordAudio, audio.recording(), 2, audio.sampleRate());
@@ -172,10 +234,18 @@ int run(const AppOptions& options) {
       hf::log("Ignoring --window '{}': expected WxH, such as 1280x720", options.windowSize);
     hf::WindowedRun windowed;
     windowed.mute = options.mute;
-    windowed.seconds = options.seconds;
+    windowed.seconds = player ? -1 : options.seconds;
+    if (player) {
+      windowed.frameStep = [player] { return player->nextStep(); };
+      // A replay opens the window at the size it was recorded in.
+      if (const auto& frames = player->replay().frames; !frames.empty() && frames.front().screenWidth > 0) {
+        window.width = frames.front().screenWidth;
+        window.height = frames.front().screenHeight;
+      }
+    }
     windowed.screenshotAfter = options.screenshotAfter;
     windowed.screenshotFile = options.screenshotFile;
-    windowed.stopRequested = [] { return g_stopSignal.load(); };
+    windowed.stopRequested = [player] { return g_stopSignal.load() || (player && player->finished()); };
     windowed.maxFramesPerSecond = options.fpsCap;
     if (options.frameStats) windowed.frameStats = &frameStats;
     const int code = hf::runWindowed(world, window, windowed);
@@ -185,6 +255,11 @@ int run(const AppOptions& options) {
   }
 
   while (!world.quitRequested() && !g_stopSignal) {
+    if (player) {
+      if (player->finished()) break;
+      world.step(player->nextStep());
+      continue;
+    }
     if (options.seconds >= 0 && world.time().realtimeSinceStartup >= options.seconds - 1e-9) break;
     // A tree dump alone shows the boot scene after its first frame.
     if (options.dumpTree && !runner && options.seconds < 0 && world.time().frameCount >= 1) break;

@@ -37,6 +37,10 @@ struct AppOptions {
   // bumpy, and the level's number 1..15. Empty: the usual boot.
   std::string levelMode;
   int levelNumber = 0;
+  // Write the run frame by frame to this file (a replay) / play such a file back; empty: neither.
+  std::string recordFile;
+  std::string replayFile;
+  std::string build;  // the version line of this build, written into recordings
 };
 
 std::string defaultDataDir();

@@ -105,6 +105,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> level;
   cli.add_option("--level", level, "Open a level directly: MODE N (mode hill, offroad, city or bumpy; N 1..15)")
       ->expected(2);
+  cli.add_option("--record", o.recordFile,
+                 "Write the run frame by frame to FILE (time steps, input, controls, what was run and on what), "
+                 "to be played back with --replay");
+  cli.add_option("--replay", o.replayFile,
+                 "Play a recorded run back on a virtual clock, headless or in a window, and say whether it ended "
+                 "in its recorded state");
   std::vector<std::string> shot;
   cli.add_option("--screenshot-after", shot, "Write a PNG of the window after S seconds")
       ->expected(2)
@@ -128,6 +134,12 @@ int main(int argc, char** argv) {
     return usageError(e.what());
   }
   o.frameStats = cli.count("--frame-stats") > 0;
+  o.build = app::versionLine();
+  if (!o.replayFile.empty()) {
+    // A replay brings its own input, level, settings and seed.
+    for (const char* other : {"--record", "--script", "--level", "--scene", "--set", "--seed"})
+      if (cli.count(other) > 0) return usageError(std::string("--replay plays what it recorded: leave out ") + other);
+  }
   if (shot.size() == 2) {
     const auto after = finiteNumber(shot[0], 0, true);
     if (!after) return usageError("--screenshot-after: expected a number of seconds, 0 or more, found '" + shot[0] + "'");

@@ -64,7 +64,7 @@ int runWindowed(World& world, const WindowOptions& options, const WindowedRun& r
         if (ok) hf::log("Screenshot {}", file);
       });
     }
-    world.step(dt);
+    world.step(run.frameStep ? run.frameStep() : dt);
     win->swap();
     const Uint64 swapped = SDL_GetPerformanceCounter();
     if (!lastSwap) {

@@ -19,6 +19,9 @@ struct WindowedRun {
   int maxFramesPerSecond = 60;       // frames are paced to this when vsync does not; 0: no limit
   FrameStats* frameStats = nullptr;  // when set, every frame's time from swap to swap is recorded
   std::function<bool()> stopRequested;  // polled once a frame (signals)
+  // When set, each frame advances the world by what this returns instead of the real clock's time
+  // (a replay's virtual clock); frames are still paced by maxFramesPerSecond.
+  std::function<double()> frameStep;
 };
 
 // Parses "1280x720"; false when the text is not two positive sizes.

@@ -11,6 +11,7 @@ struct Time {
   double fixedTime = 0;             // game seconds of the physics steps run so far
   float deltaTime = 0;              // game seconds of this frame (the fixed step inside a physics step)
   float unscaledDeltaTime = 0;      // loop seconds of this frame
+  double realDeltaTime = 0;         // real seconds of this frame as the loop gave them (unclamped)
   float timeScale = 1;              // 0 pauses game time, physics, scaled tweens and game-time waits
   float fixedDeltaTime = 0.02f;     // seconds of one physics step
   float maximumDeltaTime = 1.0f / 3.0f;  // a long frame advances game time by at most this

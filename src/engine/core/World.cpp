@@ -313,6 +313,7 @@ void World::step(double realSeconds) {
   if (realSeconds < 0 || !std::isfinite(realSeconds)) realSeconds = 0;
   ++time_.frameCount;
   time_.realtimeSinceStartup += realSeconds;
+  time_.realDeltaTime = realSeconds;
   const float loopDt = static_cast<float>(std::min<double>(realSeconds, time_.maximumDeltaTime));
   time_.unscaledDeltaTime = loopDt;
   time_.unscaledTime += loopDt;

@@ -32,6 +32,8 @@ class Prefs {
   std::int32_t getInt(std::string_view key, std::int32_t defaultValue = 0) const;
   std::string getString(std::string_view key, const std::string& defaultValue = {}) const;
   bool hasKey(std::string_view key) const;
+  // Every key with its value, as the game reads them now.
+  const std::map<std::string, Value, std::less<>>& entries() const { return values_; }
   void setInt(std::string_view key, std::int32_t value);
   void setString(std::string_view key, std::string value);
 

@@ -71,9 +71,14 @@ void Input::onFrameStart(World&) {
   // Handlers may feed more input (a script, a test): those events wait for the next frame.
   auto queue = std::move(queue_);
   queue_.clear();
+  if (replay_) {
+    taken_ += queue.size();
+    queue = replay_();
+  }
   for (const auto& q : queue) {
+    if (tap_) tap_(q);
     apply(q);
-    ++taken_;
+    if (!replay_) ++taken_;
   }
 }
 

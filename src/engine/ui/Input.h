@@ -11,6 +11,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/World.h"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -77,6 +78,20 @@ class Input : public Subsystem {
   std::uint64_t lastFed() const { return fed_; }
   bool taken(std::uint64_t number) const { return taken_ >= number; }
 
+  // One fed event as the frame takes it (recordings and replays keep these).
+  struct Event {
+    enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Axis, ReleaseAll } kind;
+    int id = 0;
+    Vec2 position{0, 0};
+    std::string key;  // or the axis's name
+    float value = 0;
+  };
+  // Sees every event the frame takes, in order (a recorder); empty: none.
+  void setTakenTap(std::function<void(const Event&)> tap) { tap_ = std::move(tap); }
+  // While set, each frame takes the events this returns and drops what was fed (a replay: the
+  // devices and scripts are not heard). Empty: the fed events, as usual.
+  void setReplaySource(std::function<std::vector<Event>()> source) { replay_ = std::move(source); }
+
   void setSink(PointerSink* sink) { sink_ = sink; }
   void onFrameStart(World&) override;
 
@@ -87,13 +102,7 @@ class Input : public Subsystem {
     Vec2 frameDelta{0, 0};
     std::uint64_t downOrder = 0;
   };
-  struct Queued {
-    enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Axis, ReleaseAll } kind;
-    int id = 0;
-    Vec2 position{0, 0};
-    std::string key;  // or the axis's name
-    float value = 0;
-  };
+  using Queued = Event;
   void feed(Queued q);
   void apply(const Queued& q);
   void sendPointer(PointerEvent::Kind kind, int id, Vec2 position);
@@ -106,6 +115,8 @@ class Input : public Subsystem {
   std::uint64_t nextDownOrder_ = 1;
   std::uint64_t fed_ = 0, taken_ = 0;
   PointerSink* sink_ = nullptr;
+  std::function<void(const Event&)> tap_;
+  std::function<std::vector<Event>()> replay_;
 };
 
 }  // namespace hf
