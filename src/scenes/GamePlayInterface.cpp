@@ -247,7 +247,7 @@ void buildInterface(Build& b) {
   ui.playUi = uiCanvas(w, "PlayUI", kPlayOrder);
   // The intro: the level's number and task, and the start button.
   ui.introPanel = stretched(w, "LevelIntroPanel", ui.playUi, {0, 0, 0, 0});
-  GameObject* card = uiPanel(w, "Card", ui.introPanel, {0.5f, 0}, {0, 250}, {1500, 420}, kPanelColour);
+  GameObject* card = uiPanel(w, "Card", ui.introPanel, {0.5f, 0}, {0, 60}, {1500, 400}, kPanelColour);
   ui.levelNumber = text(w, "LevelNumber", card, {0.5f, 1}, {0, -40}, {1400, 90}, "", 76);
   ui.levelDescription = text(w, "LevelDescription", card, {0.5f, 1}, {0, -150}, {1440, 90}, "", 40);
   button(b, "OnStartLevelClick", card, {0.5f, 0}, {0, 40}, {460, 130}, kGo, "Start", 60);

@@ -141,7 +141,14 @@ void buildCameras(Build& b, GameObject* level) {
   const Vec3 dir = glm::length(across) > 1 ? glm::normalize(across) : Vec3(0, 0, 1);
   const Vec3 side{dir.z, 0, -dir.x};
   GameObject* intro = w.createObject("AnimatedCamera", level);
-  intro->transform().localPosition = tractor + dir * 14.0f + side * 9.0f + Vec3(0, 9, 0);
+  // On the side of the tractor where no tree stands in front of the lens.
+  auto clearance = [&](const Vec3& p) {
+    float nearest = 1e9f;
+    for (const auto& t : L.decoration.trees) nearest = std::min(nearest, glm::length(Vec2(t[0] - p.x, t[1] - p.z)));
+    return nearest;
+  };
+  const Vec3 onRight = tractor + dir * 14.0f + side * 9.0f, onLeft = tractor + dir * 14.0f - side * 9.0f;
+  intro->transform().localPosition = (clearance(onRight) >= clearance(onLeft) ? onRight : onLeft) + Vec3(0, 11, 0);
   intro->transform().lookAt((tractor + load) * 0.5f + Vec3(0, 1, 0));
   intro->addComponent<Camera>()->depth = 2;
   b.content.animatedCamera = intro;
