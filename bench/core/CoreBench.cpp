@@ -37,6 +37,35 @@ void BM_FrameTenThousandObjects(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameTenThousandObjects)->Unit(benchmark::kMicrosecond);
 
+// Unloading a scene of N objects: a level's shape, with a root per area holding its objects, each
+// object with two components, one in ten of them running a routine. Time to unload it all (the scene
+// load that replaces it), which must grow in proportion to N.
+void BM_UnloadScene(benchmark::State& state) {
+  hf::Log::setStderr(false);
+  const int n = static_cast<int>(state.range(0));
+  hf::SceneRegistry::add("UnloadBenchEmpty", [](hf::World&) {});
+  hf::World world;
+  for (auto _ : state) {
+    state.PauseTiming();
+    world.build([&] {
+      hf::GameObject* area = nullptr;
+      for (int i = 0; i < n; ++i) {
+        if (i % 100 == 0) area = world.createObject("Area");
+        auto* o = world.createObject("Thing", area);
+        o->addComponent<Spinner>();
+        auto* w = o->addComponent<Waiter>();
+        if (i % 10 == 0) w->startRoutine(w->Loop());
+      }
+    });
+    world.step(1.0 / 60);  // routines start once the build is done
+    state.ResumeTiming();
+    world.loadSceneNow("UnloadBenchEmpty");
+  }
+  state.SetComplexityN(n);
+}
+// The fit printed after the sizes (BM_UnloadScene_BigO) is the time per object when it is linear.
+BENCHMARK(BM_UnloadScene)->Arg(1100)->Arg(11000)->Arg(33000)->Arg(110000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
 // A save of 100 changed keys into the SQLite store on this machine's disk.
 void BM_SaveHundredKeys(benchmark::State& state) {
   hf::Log::setStderr(false);

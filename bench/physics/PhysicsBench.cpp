@@ -106,6 +106,35 @@ void BM_HeadlessTowingDrive60s(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessTowingDrive60s)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Unloading a scene of N static box colliders (fence posts, walls, rocks of a big level), a tenth of
+// them triggers: the scene load that replaces it must take time in proportion to N.
+void BM_UnloadColliders(benchmark::State& state) {
+  Log::setStderr(false);
+  const int n = static_cast<int>(state.range(0));
+  SceneRegistry::add("UnloadCollidersEmpty", [](World&) {});
+  World w;
+  PhysicsWorld::of(w);
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.build([&] {
+      GameObject* area = nullptr;
+      for (int i = 0; i < n; ++i) {
+        if (i % 100 == 0) area = w.createObject("Area");
+        GameObject* o = w.createObject("Post", area);
+        o->transform().localPosition = {static_cast<float>(i % 300) * 2, 0.5f, static_cast<float>(i / 300) * 2};
+        auto* box = o->addComponent<BoxCollider>();
+        box->setSize({0.3f, 1, 0.3f});
+        if (i % 10 == 0) box->setTrigger(true);
+      }
+    });
+    w.step(1.0 / 60);
+    state.ResumeTiming();
+    w.loadSceneNow("UnloadCollidersEmpty");
+  }
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_UnloadColliders)->Arg(1100)->Arg(11000)->Arg(33000)->Arg(110000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -1,5 +1,7 @@
 #include "support/TestWorld.h"
 
+#include <algorithm>
+
 using namespace hf;
 using hf::test::WorldTest;
 
@@ -89,6 +91,43 @@ TEST_F(RoutineTest, DestroyEndsRoutinesAndDelayedCalls) {
   w().destroy(&t->gameObject());
   advance(2);
   EXPECT_FALSE(ref);
+  EXPECT_EQ(w().runningRoutineCount(), 0u);
+}
+
+TEST_F(RoutineTest, StoppingOrDestroyingReachesTheOwnersRoutinesOnly) {
+  // Many owners with routines of their own; some finish, some are stopped, some are destroyed.
+  std::vector<Timer*> timers;
+  for (int i = 0; i < 40; ++i) {
+    auto* t = w().createObject("T" + std::to_string(i))->addComponent<Timer>();
+    t->startRoutine("Count", "x");
+    t->startRoutine(t->Game());
+    timers.push_back(t);
+  }
+  EXPECT_EQ(w().runningRoutineCount(), 80u);
+  advance(2.1);  // every Game() has finished and is gone; every Count waits for its flag
+  EXPECT_EQ(w().runningRoutineCount(), 40u);
+  for (int i = 0; i < 40; i += 4) timers[i]->stopRoutine("Count");
+  for (int i = 1; i < 40; i += 4) timers[i]->stopAllRoutines();
+  for (int i = 2; i < 40; i += 4) w().destroy(&timers[i]->gameObject());
+  frames(1);
+  EXPECT_EQ(w().runningRoutineCount(), 10u);
+  // Components made now may take the memory of those just removed: they start with no routines.
+  for (int i = 0; i < 10; ++i) {
+    auto* fresh = w().createObject("New")->addComponent<Timer>();
+    fresh->stopAllRoutines();
+    fresh->startRoutine(fresh->Real());
+  }
+  EXPECT_EQ(w().runningRoutineCount(), 20u);
+  for (int i = 0; i < 40; ++i)
+    if (i % 4 != 2) timers[i]->flag = true;
+  frames(1);
+  EXPECT_EQ(w().runningRoutineCount(), 10u);
+  for (int i = 0; i < 40; ++i) {
+    if (i % 4 == 2) continue;
+    const bool flagged = std::find(timers[i]->marks.begin(), timers[i]->marks.end(), "x:flag") != timers[i]->marks.end();
+    EXPECT_EQ(flagged, i % 4 == 3) << "timer " << i;
+  }
+  advance(2.1);
   EXPECT_EQ(w().runningRoutineCount(), 0u);
 }
 

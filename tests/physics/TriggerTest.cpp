@@ -51,6 +51,31 @@ TEST_F(TriggerTest, TwoCollidersInABayGiveTwoStaysPerStepAndBothSidesHearIt) {
   EXPECT_EQ(tractorLog->stays(), staysBefore);
 }
 
+TEST_F(TriggerTest, AfterManyCollidersAreRemovedTheRestStillMeetAndAreHit) {
+  // A row of 300 bays; most of them go (the world's list of colliders is compacted on the way).
+  std::vector<GameObject*> bays;
+  for (int i = 0; i < 300; ++i) bays.push_back(box("Bay" + std::to_string(i), {i * 10.0f, 0, 0}, {4, 4, 4}, true));
+  frames(1);
+  for (int i = 0; i < 300; ++i)
+    if (i % 50 != 7) w().destroy(bays[i]);
+  frames(1);
+  makeTractor({57 * 10.0f, 0, 0});
+  frames(3);
+  EXPECT_EQ(tractorLog->count("enter Bay57"), 2);
+  EXPECT_EQ(tractorLog->count("enter Bay56") + tractorLog->count("enter Bay58"), 0);
+  // Rays see the remaining bays and pass where the others were.
+  auto& physics = PhysicsWorld::of(w());
+  auto hit = physics.raycast({-5, 0, 0}, {1, 0, 0}, 1000);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider->gameObject().name(), "Bay7");
+  EXPECT_EQ(physics.raycastAll({-5, 0, 0}, {1, 0, 0}, 3000).size(), 6u + 1u);  // six bays and the tractor's lower box
+  // A tractor moved into a removed bay's place meets nothing.
+  tractor->transform().localPosition = {56 * 10.0f, 0, 0};
+  frames(3);
+  EXPECT_EQ(tractorLog->count("exit Bay57"), 2);
+  EXPECT_EQ(tractorLog->count("enter Bay56"), 0);
+}
+
 TEST_F(TriggerTest, DisablingAColliderOrDeactivatingTheVolumeEndsOverlapsWithExits) {
   GameObject* bay = box("Bay", {0, 0, 0}, {6, 6, 6}, true);
   makeTractor({0, 0, 0});

@@ -61,6 +61,7 @@ World::~World() {
   for (auto& r : routines_)
     if (r->handle) r->handle.destroy();
   routines_.clear();
+  routinesByOwner_.clear();
   delayed_.clear();
   systems_.clear();
   while (!services_.empty()) services_.pop_back();
@@ -468,6 +469,7 @@ RoutineId World::startRoutine(Component& owner, std::string name, Routine routin
   RunningRoutine* raw = r.get();
   const RoutineId id{raw->id};
   routines_.push_back(std::move(r));
+  routinesByOwner_[&owner].push_back(raw);
   resumeOne(*raw);
   return id;
 }
@@ -515,13 +517,25 @@ void World::resumeRoutines() {
 }
 
 void World::collectDeadRoutines() {
-  for (auto& r : routines_)
+  bool anyDead = false;
+  for (auto& r : routines_) {
     if (r->running) return;
+    anyDead = anyDead || r->dead;
+  }
+  if (!anyDead) return;
+  for (auto& r : routines_) {
+    if (!r->dead) continue;
+    auto it = routinesByOwner_.find(r->ownerRaw);
+    if (it == routinesByOwner_.end()) continue;
+    auto& mine = it->second;
+    mine.erase(std::find(mine.begin(), mine.end(), r.get()));
+    if (mine.empty()) routinesByOwner_.erase(it);
+  }
   routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& r) { return r->dead; }),
                   routines_.end());
 }
 
-static void stopEntry(auto& r) {
+static void stopEntry(auto* r) {
   r->dead = true;
   if (!r->running && r->handle) {
     r->handle.destroy();
@@ -530,18 +544,23 @@ static void stopEntry(auto& r) {
 }
 
 void World::stopRoutines(const Component& owner, std::string_view name) {
-  for (auto& r : routines_)
-    if (!r->dead && r->ownerRaw == &owner && r->name == name && !name.empty()) stopEntry(r);
+  if (name.empty()) return;
+  auto it = routinesByOwner_.find(&owner);
+  if (it == routinesByOwner_.end()) return;
+  for (RunningRoutine* r : it->second)
+    if (!r->dead && r->name == name) stopEntry(r);
 }
 
 void World::stopRoutine(RoutineId id) {
   for (auto& r : routines_)
-    if (!r->dead && r->id == id.value) stopEntry(r);
+    if (!r->dead && r->id == id.value) stopEntry(r.get());
 }
 
 void World::stopAllRoutines(const Component& owner) {
-  for (auto& r : routines_)
-    if (!r->dead && r->ownerRaw == &owner) stopEntry(r);
+  auto it = routinesByOwner_.find(&owner);
+  if (it == routinesByOwner_.end()) return;
+  for (RunningRoutine* r : it->second)
+    if (!r->dead) stopEntry(r);
 }
 
 std::size_t World::runningRoutineCount() const {

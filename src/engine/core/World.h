@@ -20,6 +20,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 namespace hf {
@@ -193,6 +194,9 @@ class World {
 
   std::vector<std::shared_ptr<GameObject>> objects_;
   std::vector<std::unique_ptr<RunningRoutine>> routines_;
+  // The entries of routines_ by owner, so that stopping a component's routines (every destroyed or
+  // deactivated component does) looks at its own routines only, not at every routine of the world.
+  std::unordered_map<const Component*, std::vector<RunningRoutine*>> routinesByOwner_;
   std::vector<DelayedCall> delayed_;
   std::vector<Service> services_;
   std::vector<Subsystem*> systems_;

@@ -89,6 +89,7 @@ struct BodyRec;
 
 struct ColliderRec {
   std::uint32_t id = 0;
+  std::size_t slot = 0;  // index in the world's list of colliders
   Collider* c = nullptr;
   BodyRec* body = nullptr;
   bool registered = true;
@@ -158,7 +159,10 @@ struct PhysicsWorld::Impl {
   btDiscreteDynamicsWorld dyn{&dispatcher, &broadphase, &solver, &config};
   btGhostPairCallback ghostPairs;
 
+  // In the order they were added. A removed collider leaves an empty slot until a good share of them
+  // are empty, so that unloading many colliders costs time in proportion to their number.
   std::vector<std::unique_ptr<ColliderRec>> colliders;
+  std::size_t emptyColliderSlots = 0;
   std::vector<std::unique_ptr<BodyRec>> bodies;
   std::vector<std::unique_ptr<JointRec>> joints;
   std::unordered_map<const GameObject*, BodyRec*> bodyByObject;
@@ -187,7 +191,8 @@ struct PhysicsWorld::Impl {
   ~Impl() {
     for (auto& j : joints) removeJoint(*j);
     for (auto& b : bodies) removeBodyFromWorld(*b);
-    for (auto& c : colliders) removeObject(*c);
+    for (auto& c : colliders)
+      if (c) removeObject(*c);
   }
 
   // --- records
@@ -219,6 +224,7 @@ struct PhysicsWorld::Impl {
     r->id = nextId++;
     r->c = &c;
     c.rec_ = r.get();
+    r->slot = colliders.size();
     colliders.push_back(std::move(r));
     ownersDirty = true;
   }
@@ -300,7 +306,12 @@ struct PhysicsWorld::Impl {
     detachFromBody(*r);
     removeObject(*r);
     if (r->external) r->external->setUserPointer(nullptr), r->external->setUserIndex(-1);
-    colliders.erase(std::find_if(colliders.begin(), colliders.end(), [r](auto& p) { return p.get() == r; }));
+    colliders[r->slot].reset();
+    if (++emptyColliderSlots > 64 && emptyColliderSlots * 2 > colliders.size()) {
+      std::erase_if(colliders, [](const auto& p) { return !p; });
+      for (std::size_t i = 0; i < colliders.size(); ++i) colliders[i]->slot = i;
+      emptyColliderSlots = 0;
+    }
   }
 
   void removeBody(RigidBody& b) {
@@ -339,6 +350,7 @@ struct PhysicsWorld::Impl {
   void assignOwners() {
     ownersDirty = false;
     for (auto& up : colliders) {
+      if (!up) continue;
       ColliderRec& r = *up;
       BodyRec* b = r.character() ? nullptr : nearestBody(r.c->gameObject());
       const bool trigger = r.c->isTrigger();
@@ -662,6 +674,7 @@ struct PhysicsWorld::Impl {
     if (ownersDirty) assignOwners();
     // Colliders re-parented under or out of a body change owner.
     for (auto& up : colliders) {
+      if (!up) continue;
       ColliderRec& r = *up;
       if (r.character()) continue;
       const GameObject* stop = r.body ? &r.body->rb->gameObject() : nullptr;
@@ -710,6 +723,7 @@ struct PhysicsWorld::Impl {
       if (b.modeDirty) applyMode(b);
     }
     for (auto& up : colliders) {
+      if (!up) continue;
       ColliderRec& r = *up;
       if (r.character()) continue;
       if (r.body && !r.c->isTrigger()) continue;  // part of the body's compound
@@ -756,7 +770,7 @@ struct PhysicsWorld::Impl {
       b.posesKept = std::min(b.posesKept + 1, 2);
     }
     for (auto& up : colliders)
-      if (up->body && up->c->isTrigger() && up->inWorld) {
+      if (up && up->body && up->c->isTrigger() && up->inWorld) {
         up->object->setWorldTransform(shapeWorld(*up));
         dyn.updateSingleAabb(up->object.get());
       }
@@ -800,6 +814,7 @@ struct PhysicsWorld::Impl {
 
   void findTriggerPairs(std::unordered_map<std::uint64_t, TriggerPair>& now) {
     for (auto& up : colliders) {
+      if (!up) continue;
       ColliderRec& t = *up;
       if (!t.c->isTrigger() || !t.collisionObject() || !t.inWorld) continue;
       TriggerCallback cb(*this, t.collisionObject(), t.moving());
