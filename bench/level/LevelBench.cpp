@@ -3,6 +3,7 @@
 // window while the tractor tows its load along the road, with the peak memory of the process.
 //   bench_level [--level MODE N] [--frames N]   (before Google Benchmark's own flags)
 #include "app/App.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/backend/GlRenderer.h"
 #include "engine/backend/Window.h"
 #include "engine/core/FrameStats.h"
@@ -126,10 +127,13 @@ void loadToFirstFrame(benchmark::State& state, Options o) {
   state.counters["peak_MB"] = peakMegabytes();
 }
 
-void towHeadless(benchmark::State& state, Options o) {
+void towHeadless(benchmark::State& state, Options o, bool withSound) {
   Log::setStderr(false);
   World w;
   provideServices(w);
+  // Without sound: as if a device pulled the mix, so the null device mixes nothing (the split of
+  // the frame between the game and the sound synthesis).
+  if (!withSound) AudioSystem::of(w).attachDevice();
   if (!openLevel(w, o) || !startTowing(w)) {
     state.SkipWithError("the level did not open");
     return;
@@ -217,7 +221,9 @@ int main(int argc, char** argv) {
       ->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark(("loadToFirstFrame" + tag).c_str(), [opt](benchmark::State& s) { loadToFirstFrame(s, opt); })
       ->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark(("towHeadless" + tag).c_str(), [opt](benchmark::State& s) { towHeadless(s, opt); })
+  benchmark::RegisterBenchmark(("towHeadless" + tag).c_str(), [opt](benchmark::State& s) { towHeadless(s, opt, true); })
+      ->Iterations(opt.frames * 3)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(("towHeadlessNoSound" + tag).c_str(), [opt](benchmark::State& s) { towHeadless(s, opt, false); })
       ->Iterations(opt.frames * 3)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark(("renderTowing/quality:0" + tag).c_str(), [opt](benchmark::State& s) { renderTowing(s, opt); })
       ->Iterations(opt.frames)->UseManualTime()->Unit(benchmark::kMillisecond);

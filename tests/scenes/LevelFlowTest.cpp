@@ -150,6 +150,14 @@ TEST_F(LevelKeysTest, AKeyPressesOnlyAButtonThePlayerCouldPress) {
   play("key escape down\nwait-real 0.1\nkey escape up\nwait-real 0.2\n");
   EXPECT_FALSE(active("PlayUI/PausePanel"));
   EXPECT_EQ(world_->time().timeScale, 1);
+  // The steering-style button swaps the touch buttons for the wheel, and back.
+  EXPECT_TRUE(active("DriveCanvas/SteerButtons"));
+  play("click PlayUI/PlayPanel/SwitchBtweenArrowSteer\nwait 0.1\n");
+  EXPECT_FALSE(active("DriveCanvas/SteerButtons"));
+  EXPECT_TRUE(active("DriveCanvas/SteeringWheel"));
+  EXPECT_TRUE(active("PlayUI/PlayPanel/SwitchBtweenArrowSteer/Arrow"));
+  play("click PlayUI/PlayPanel/SwitchBtweenArrowSteer\nwait 0.1\n");
+  EXPECT_TRUE(active("DriveCanvas/SteerButtons"));
   // H sounds the horn while it is held.
   auto* horn = find("PlayUI/PlayPanel/Horn")->getComponent<AudioSource>();
   play("key h down\nwait 0.2\n");
