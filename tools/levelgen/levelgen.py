@@ -184,7 +184,7 @@ class Level:
         kind = d["load"]
         h0 = d.get("heading", 0)
         f, r = fwd(h0), right(h0)
-        self.road_width = d.get("road", {"hill": 8, "offroad": 7, "city": 12, "bumpy": 8}[self.mode])
+        self.road_width = d.get("road", {"hill": 8, "offroad": 7, "city": 14, "bumpy": 8}[self.mode])
         P0 = (0.0, 0.0)
         H = add(P0, f, EYE[kind] + TRACTOR_HITCH[0])
         A = add(H, f, 11)
@@ -338,7 +338,7 @@ class Level:
                     hills.append({"x": rnd(c[0]), "z": rnd(c[1]), "radius": rnd(rad), "height": rnd(height)})
                     break
         slopes = []
-        grade = d.get("grade", {"hill": self.lerp(7, 14), "offroad": self.lerp(4, 9), "bumpy": 0}[mode])
+        grade = d.get("grade", {"hill": self.lerp(6, 9), "offroad": self.lerp(3, 6), "bumpy": 0}[mode])
         if grade > 0:
             slopes = self.slope_bands(grade, d.get("climbs", [1, 1, -1]))
         if hills:
@@ -394,13 +394,16 @@ class Level:
         kinds = self.d.get("hurdle_kinds", {"hill": ["barrier", "cone", "barrel", "rock"], "offroad": ["rock", "log", "barrel"],
                                             "city": ["cone", "barrier", "barrel"], "bumpy": ["cone", "barrel", "barrier"]}[self.mode])
         n = self.d.get("hurdles", int(round(self.lerp(2, 8))))
-        slack = self.d.get("slack", self.lerp(1.8, 0.6))
-        arcs = self.tow_arcs(n * 2, lo=dist(self.route[0], self.approach[1]) + 8, corner=5, phase=0.7)
+        # room between the rig and a hurdle; none stands near a bend, where the load cuts the corner
+        slack = self.d.get("slack", self.lerp(2.2, 1.0))
+        arcs = self.tow_arcs(n * 2, lo=dist(self.route[0], self.approach[1]) + 8, corner=15, phase=0.7)
         out = []
         side = 1
         for k, s in enumerate(arcs):
             if len(out) >= n:
                 break
+            if any(abs(s - b) < 12 for b in getattr(self, "bump_arcs", [])):
+                continue  # a rig bouncing off a bump needs room
             kind = kinds[k % len(kinds)]
             w, ht, l = self.HURDLE[kind]
             p, h, _ = at_arc(self.route, s)
@@ -426,7 +429,7 @@ class Level:
 
     def ponds(self, count, gap):
         out = []
-        arcs = self.tow_arcs(count * 2, lo=dist(self.route[0], self.approach[1]) + 6, corner=12, phase=0.3)
+        arcs = self.tow_arcs(count * 2, lo=dist(self.route[0], self.approach[1]) + 6, corner=18, phase=0.3)
         side = 1 if self.n % 2 else -1
         for s in arcs:
             if len(out) >= count:
@@ -444,7 +447,7 @@ class Level:
     # --- each mode's own features
     def place_hill(self):
         d = self.d
-        water = self.ponds(d.get("water", 1), CLEAR + self.lerp(3, 1.2))
+        water = self.ponds(d.get("water", 1), CLEAR + self.lerp(3, 1.8))
         if water:
             self.out["water"] = water
         if d.get("slide"):
@@ -465,7 +468,7 @@ class Level:
 
     def place_offroad(self):
         d = self.d
-        water = self.ponds(d.get("water", 2), CLEAR + self.lerp(2.6, 1.0))
+        water = self.ponds(d.get("water", 2), CLEAR + self.lerp(2.8, 1.6))
         if water:
             self.out["water"] = water
         mud = []
@@ -484,20 +487,24 @@ class Level:
         d = self.d
         kinds = d.get("bumps_seq", ["bump", "ramp", "bump", "rut"])
         n = d.get("bumps", int(round(self.lerp(8, 18))))
-        arcs = sorted(self.tow_arcs(n, lo=dist(self.route[0], self.approach[1]) + 10, corner=8))
+        arcs = sorted(self.tow_arcs(n, lo=dist(self.route[0], self.approach[1]) + 10, corner=14))
+        # a bus sits low between its axles: its course is gentler
+        low = 0.65 if d["load"] == "bus" else 1.0
         gates = getattr(self, "gate_arcs", [])
         out = []
+        self.bump_arcs = []
         for k, s in enumerate(arcs):
             if any(abs(s - g) < 8 for g in gates):
                 continue
             kind = kinds[k % len(kinds)]
             p, h, _ = at_arc(self.route, s)
+            self.bump_arcs.append(s)
             if kind == "bump":
-                b = {"width": self.road_width, "length": 3.5, "height": round(self.lerp(0.25, 0.34), 2)}
+                b = {"width": self.road_width, "length": 3.5 / low, "height": round(self.lerp(0.25, 0.34) * low, 2)}
             elif kind == "ramp":
                 b = {"width": self.road_width, "length": 11, "height": round(self.lerp(0.5, 0.9), 2)}
             else:
-                b = {"width": 3, "length": round(self.lerp(10, 18)), "height": round(self.lerp(0.12, 0.2), 2)}
+                b = {"width": 3, "length": round(self.lerp(10, 18)), "height": round(self.lerp(0.08, 0.12), 2)}
             out.append(dict({"kind": kind, "x": rnd(p[0]), "z": rnd(p[1]), "heading": rnd(h)}, **b))
         self.out["bumps"] = out
 
@@ -516,7 +523,10 @@ class Level:
                     w = self.rng.uniform(10, 22)
                     depth = self.rng.uniform(12, 20)
                     c = add(add(a, fwd(h), s + w / 2), right(h), side * (half + 2.5 + depth / 2 + row * 26))
-                    if self.free(c, h, depth, w, half + 2.0, gap=3.0, walk_clear=1.0):
+                    # the inside of a bend stays open: the load swings wide of the tractor's path there
+                    bend = 15 if d["load"] == "bus" else 12
+                    clear_of_bends = all(rect_poly_dist(c, h, depth, w, [v, v]) > bend for v in self.route[1:-1])
+                    if clear_of_bends and self.free(c, h, depth, w, half + 2.0, gap=3.0, walk_clear=1.0):
                         height = self.rng.uniform(6, 16)
                         buildings.append({"x": rnd(c[0]), "z": rnd(c[1]), "heading": rnd(h), "width": rnd(depth),
                                           "height": rnd(height), "length": rnd(w)})
@@ -539,7 +549,7 @@ class Level:
         for k, (_, lo, hi) in enumerate(stretches[:d.get("traffic", 1)]):
             a2, h, _ = at_arc(self.route, lo)
             b2, _, _ = at_arc(self.route, hi)
-            lane = 3.0
+            lane = 4.0
             loop = [add(a2, right(h), lane), add(b2, right(h), lane), add(b2, right(h), -lane), add(a2, right(h), -lane)]
             kind = "bus" if d.get("traffic_bus") and k == 0 else "car"
             traffic.append({"kind": kind, "speed": rnd(self.lerp(3.5, 6.0)),
@@ -617,12 +627,12 @@ DESIGNS = {
                  heading=-135, legs=[(45, 1), (-60, 1), (55, 1), (-40, 1)], gates=3, climbs=[-1, 1, -1], water=2),
         12: dict(text="By headlight, tow the flatbed of crates across the high road to the market", load="flatbed",
                  mass=2400, heading=90, legs=[(-40, 1), (50, 1), (-45, 1), (30, 1)], gates=3, cargo=5, road=9),
-        13: dict(text="Pull the broken bus over the mountain to the town depot", load="bus", mass=6500, heading=0,
+        13: dict(text="Pull the broken bus over the mountain to the town depot", load="bus", mass=5500, heading=0, grade=7,
                  legs=[(35, 1), (-50, 1), (40, 1.1), (-30, 0.9)], gates=4, road=10, slide=0.6),
         14: dict(text="Snow on the pass: drag the log trailer up and over to the mill", load="logs", mass=3400,
                  heading=-60, legs=[(50, 1), (-65, 1), (55, 1), (-45, 1), (30, 0.7)], gates=4, slide=0.4, cargo=3),
         15: dict(text="The great climb: tow the heavy tanker over both ridges to the summit farm", load="tanker",
-                 mass=3800, heading=30, legs=[(-45, 1), (60, 1), (-60, 1), (50, 1), (-35, 1)], gates=5,
+                 mass=3200, grade=8, heading=30, legs=[(-45, 1), (60, 1), (-60, 1), (50, 1), (-35, 1)], gates=5,
                  climbs=[1, -1, 1, 1], slide=0.55, water=2),
     },
     "offroad": {
@@ -666,7 +676,7 @@ DESIGNS = {
         7: dict(text="Deliver the hay bales to the city farm show, mind the traffic", load="hay", mass=1400, heading=0,
                 legs=[(-90, 0.8), (90, 1), (90, 0.8), (-90, 0.6)], gates=2, traffic=2, cargo=3),
         8: dict(text="The bus broke down in the rain: tow it round the ring road to the depot", load="bus", mass=6000,
-                heading=90, legs=[(90, 1), (-90, 1)], gates=2, traffic=1, road=13, bay_w=5.0),
+                heading=90, legs=[(90, 1), (-90, 1)], gates=2, traffic=1, road=15, bay_w=5.0),
         9: dict(text="Bring the log trailer through the narrow lanes to the timber yard", load="logs", mass=2200,
                 heading=180, legs=[(-90, 1), (-90, 0.7), (90, 1), (90, 0.5)], gates=3, traffic=2),
         10: dict(text="Rush hour in the rain: tow the crashed car to the police yard", load="car", mass=1400,
@@ -675,7 +685,7 @@ DESIGNS = {
                  load="tipper", mass=2400, heading=0, legs=[(90, 0.7), (-90, 1), (-90, 0.7), (90, 0.7)], gates=3,
                  traffic=3, cargo=3),
         12: dict(text="Tow the city bus through the wet streets, the bus lane is busy", load="bus", mass=6500,
-                 heading=90, legs=[(-90, 1), (90, 1), (90, 0.6)], gates=3, traffic=2, traffic_bus=True, road=13,
+                 heading=90, legs=[(-90, 1), (90, 1), (90, 0.6)], gates=3, traffic=2, traffic_bus=True, road=15,
                  bay_w=4.8),
         13: dict(text="Haul the tanker past the patrolling cars to the hospital's boiler house", load="tanker",
                  mass=2800, heading=180, legs=[(90, 0.8), (-90, 0.8), (-90, 0.8), (90, 0.8), (-90, 0.5)], gates=4,
@@ -685,7 +695,7 @@ DESIGNS = {
                  traffic=3, cargo=5),
         15: dict(text="Tow the broken bus across the whole city to the depot, past the traffic", load="bus",
                  mass=7000, heading=0, legs=[(90, 1), (-90, 1), (-90, 0.8), (90, 1), (90, 0.6), (-90, 0.5)], gates=5,
-                 traffic=4, traffic_bus=True, road=13, bay_w=4.6),
+                 traffic=4, traffic_bus=True, road=15, bay_w=4.6),
     },
     "bumpy": {
         3: dict(text="Tow the hay trailer over the humps to the barn without losing a bale", load="hay", mass=1200,
@@ -701,7 +711,7 @@ DESIGNS = {
         8: dict(text="Tow the tanker over the speed humps of the long farm road", load="tanker", mass=2400,
                 heading=-45, legs=[(45, 1), (-30, 1), (-20, 1)], gates=2, bumps_seq=["bump", "bump", "ramp"]),
         9: dict(text="Take the bus over the ramps to the coach yard, slowly", load="bus", mass=6000, heading=0,
-                legs=[(-35, 1), (35, 1)], gates=3, road=9, bay_w=5.0, bumps_seq=["ramp", "bump"]),
+                legs=[(-35, 1), (35, 1)], gates=3, road=9, bay_w=5.0, bumps_seq=["bump"]),
         10: dict(text="Hay over the rough course: humps, ruts and ramps to the far barn", load="hay", mass=1900,
                  heading=120, legs=[(40, 1), (-60, 1), (40, 1)], gates=3, cargo=4),
         11: dict(text="Bring the full tipper across the broken quarry road", load="tipper", mass=2800, heading=-120,
