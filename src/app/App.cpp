@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/LevelReloader.h"
+#include "app/Autoplay.h"
 #include "app/RunRecording.h"
 #include "app/script/ScriptRunner.h"
 #include "app/script/TreeDump.h"
@@ -95,7 +96,9 @@ std::string defaultDataDir() {
 void installServices(hf::World& world, const AppOptions& options) {
   const std::string dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
   // A replay starts from the saved game of its recording, in memory: the player's is not touched.
-  world.provide<hf::Prefs>(options.replayFile.empty() ? hf::Prefs::open(dataDir) : std::make_unique<hf::Prefs>());
+  // So does the automated driver: what it wins is not the player's.
+  const bool ownStore = options.replayFile.empty() && options.autoplayMode.empty();
+  world.provide<hf::Prefs>(ownStore ? hf::Prefs::open(dataDir) : std::make_unique<hf::Prefs>());
   world.emplace<scenes::ContentFolder>(scenes::ContentFolder{options.contentDir.empty() ? defaultContentDir() : options.contentDir});
   // A player's run opens links in the desktop's browser or store; a headless run only records them.
   if (!options.headless) world.provide<hf::UrlOpener>(std::make_unique<hf::SystemUrlOpener>());
@@ -111,6 +114,11 @@ int run(const AppOptions& given) {
   // A replay runs what it recorded, with its seed; a recording keeps the seed it ran with.
   std::optional<hf::Replay> replay;
   AppOptions options = given;
+  if (options.autoplayMode == "all") return runAutoplayAll(options);
+  if (!options.autoplayMode.empty()) {
+    options.levelMode = options.autoplayMode;
+    options.levelNumber = options.autoplayNumber;
+  }
   std::optional<std::uint64_t> seed = given.seed;
   if (!given.replayFile.empty()) {
     std::string why;
@@ -176,6 +184,8 @@ int run(const AppOptions& given) {
   }
   if (!options.recordAudio.empty()) hf::AudioSystem::of(world).startRecording(600);
 
+  autoplay::Driver* driver = !given.autoplayMode.empty() ? &startDriver(world, options, contentDir) : nullptr;
+
   // Recording and playback begin with the first frame of the loop.
   hf::ReplayRecorder* recorder = nullptr;
   if (!options.recordFile.empty()) {
@@ -190,6 +200,8 @@ int run(const AppOptions& given) {
   auto endRun = [&](int code) {
     if (recorder) {
       recorder->finish(world);
+      if (!options.levelMode.empty())
+        recorder->replay().setField("outcome", autoplay::outcomeName(autoplay::shownOutcome(world)));
       std::string error;
       if (!recorder->replay().save(options.recordFile, &error)) {
         hf::log("Recording: {}", error);
@@ -199,11 +211,20 @@ int run(const AppOptions& given) {
                 recorder->replay().endPoses);
       }
     }
+    if (driver && options.headless) {
+      const int driven = reportDriver(*driver);
+      if (code == 0) code = driven;
+    }
     if (player) {
       const std::string poses = hf::poseHashText(world);
       const std::string& recorded = player->replay().endPoses;
       if (!player->finished()) {
         hf::log("Replay: stopped before its last frame; final poses {}", poses);
+        if (code == 0) code = 1;
+      } else if (!options.levelMode.empty() && player->replay().field("outcome") &&
+                 *player->replay().field("outcome") != autoplay::outcomeName(autoplay::shownOutcome(world))) {
+        hf::log("Replay: ended {}, recorded {}", autoplay::outcomeName(autoplay::shownOutcome(world)),
+                *player->replay().field("outcome"));
         if (code == 0) code = 1;
       } else if (recorded.empty() || poses == recorded) {
         hf::log("Replay: played {} frames; final poses {}{}", player->replay().frames.size(), poses,
@@ -261,6 +282,7 @@ int run(const AppOptions& given) {
       continue;
     }
     if (options.seconds >= 0 && world.time().realtimeSinceStartup >= options.seconds - 1e-9) break;
+    if (driver && driver->finished()) break;
     // A tree dump alone shows the boot scene after its first frame.
     if (options.dumpTree && !runner && options.seconds < 0 && world.time().frameCount >= 1) break;
     // Headless frames are timed by the work they do (the clock is virtual).

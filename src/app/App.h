@@ -41,6 +41,10 @@ struct AppOptions {
   std::string recordFile;
   std::string replayFile;
   std::string build;  // the version line of this build, written into recordings
+  // The automated driver plays level `autoplayNumber` of `autoplayMode`, or every level when the
+  // mode is "all". Empty: a player plays.
+  std::string autoplayMode;
+  int autoplayNumber = 0;
 };
 
 std::string defaultDataDir();

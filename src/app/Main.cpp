@@ -12,6 +12,7 @@
 #include <optional>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -111,6 +112,13 @@ int main(int argc, char** argv) {
   cli.add_option("--replay", o.replayFile,
                  "Play a recorded run back on a virtual clock, headless or in a window, and say whether it ended "
                  "in its recorded state");
+  std::vector<std::string> autoplayLevel;
+  cli.add_option("--autoplay", autoplayLevel,
+                 "The automated driver plays level MODE N through the player's controls (headless: a line a phase, "
+                 "then the outcome; in a window a demonstration the player takes over by touching the controls), "
+                 "or 'all' levels headless with a table; exits non-zero when a level is not completed")
+      ->expected(1, 2)
+      ->type_name("MODE N|all");
   std::vector<std::string> shot;
   cli.add_option("--screenshot-after", shot, "Write a PNG of the window after S seconds")
       ->expected(2)
@@ -149,6 +157,18 @@ int main(int argc, char** argv) {
     o.screenshotAfter = *after;
     o.screenshotFile = shot[1];
   }
+  if (!autoplayLevel.empty()) {
+    if (cli.count("--level") || cli.count("--scene") || cli.count("--script") || cli.count("--replay"))
+      return usageError("--autoplay opens its own level: leave out --level, --scene, --script and --replay");
+    if (autoplayLevel.size() == 1 && autoplayLevel[0] == "all") {
+      if (cli.count("--record")) return usageError("--autoplay all records nothing: record one level at a time");
+      o.autoplayMode = "all";
+    } else if (autoplayLevel.size() == 2) {
+      level = autoplayLevel;
+    } else {
+      return usageError("--autoplay: expected MODE N or all, found '" + autoplayLevel[0] + "'");
+    }
+  }
   if (level.size() == 2) {
     o.levelMode = level[0];
     try {
@@ -157,6 +177,10 @@ int main(int argc, char** argv) {
       if (used != level[1].size()) o.levelNumber = 0;
     } catch (const std::exception&) {
       o.levelNumber = 0;
+    }
+    if (!autoplayLevel.empty()) {
+      o.autoplayMode = std::exchange(o.levelMode, {});
+      o.autoplayNumber = std::exchange(o.levelNumber, 0);
     }
   }
   return app::run(o);

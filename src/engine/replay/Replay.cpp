@@ -67,6 +67,15 @@ struct Fnv {
   }
 };
 
+bool sameControls(const std::vector<VehicleControls>& a, const std::vector<VehicleControls>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].steer != b[i].steer || a[i].throttle != b[i].throttle || a[i].brake != b[i].brake ||
+        a[i].handbrake != b[i].handbrake)
+      return false;
+  return true;
+}
+
 std::vector<VehicleControls> vehicleControls(World& world) {
   std::vector<VehicleControls> out;
   for (auto* v : world.findObjectsOfType<VehicleController>()) out.push_back(v->controls);
@@ -94,15 +103,25 @@ std::string Replay::text() const {
   std::string out(kMagic);
   out += '\n';
   for (auto& [k, v] : header) out += "h " + k + ' ' + v + '\n';
+  const ReplayFrame* previous = nullptr;
   for (auto& f : frames) {
-    out += "f " + hexFloat(f.realStep) + ' ' + hexFloat(f.gameStep) + '\n';
+    // A frame like the one before it in its steps or controls says so in two bytes.
+    if (previous && previous->realStep == f.realStep && previous->gameStep == f.gameStep)
+      out += "f=\n";
+    else
+      out += "f " + hexFloat(f.realStep) + ' ' + hexFloat(f.gameStep) + '\n';
     if (f.screenWidth > 0) out += "s " + std::to_string(f.screenWidth) + ' ' + std::to_string(f.screenHeight) + '\n';
     for (auto& e : f.input)
       out += "i " + std::to_string(static_cast<int>(e.kind)) + ' ' + std::to_string(e.id) + ' ' +
              hexFloat(e.position.x) + ' ' + hexFloat(e.position.y) + ' ' + hexFloat(e.value) + ' ' + e.key + '\n';
-    for (auto& c : f.controls)
-      out += "c " + hexFloat(c.steer) + ' ' + hexFloat(c.throttle) + ' ' + hexFloat(c.brake) + ' ' +
-             (c.handbrake ? "1" : "0") + '\n';
+    if (previous && !f.controls.empty() && sameControls(previous->controls, f.controls)) {
+      out += "c=\n";
+    } else {
+      for (auto& c : f.controls)
+        out += "c " + hexFloat(c.steer) + ' ' + hexFloat(c.throttle) + ' ' + hexFloat(c.brake) + ' ' +
+               (c.handbrake ? "1" : "0") + '\n';
+    }
+    previous = &f;
   }
   if (!endPoses.empty()) out += "end " + endPoses + '\n';
   return out;
@@ -169,6 +188,20 @@ std::optional<Replay> Replay::parse(std::string_view text, std::string* error) {
       if (key.empty()) return fail("a header line without a key");
       if (r.header.size() >= kMaxHeaderLines) return fail("too many header lines");
       r.header.emplace_back(std::string(key), std::string(rest));
+    } else if (tag == "f=" || tag == "c=") {
+      if (!rest.empty()) return fail("'" + std::string(tag) + "' stands alone on its line");
+      if (r.frames.size() < (tag == "f=" ? 1u : 2u)) return fail("'" + std::string(tag) + "' without a frame before it");
+      if (tag == "f=") {
+        if (r.frames.size() >= kMaxFrames) return fail("more frames than a replay may hold");
+        ReplayFrame fr;
+        fr.realStep = r.frames.back().realStep;
+        fr.gameStep = r.frames.back().gameStep;
+        r.frames.push_back(std::move(fr));
+      } else {
+        ReplayFrame& fr = r.frames.back();
+        if (!fr.controls.empty()) return fail("'c=' after the frame's own controls");
+        fr.controls = r.frames[r.frames.size() - 2].controls;
+      }
     } else if (tag == "f") {
       const auto real = number(word(rest));
       const auto game = number(word(rest));

@@ -12,6 +12,7 @@
 //   s W H                       the screen's size from this frame on (pixels)
 //   i KIND ID X Y VALUE NAME    an input event of the frame (Input::Event; NAME is the rest of the line)
 //   c STEER THROTTLE BRAKE HANDBRAKE   one vehicle's controls at the frame's end, in find order
+//   f= | c=                     a frame with the steps of the one before | the controls of the one before
 //   end POSEHASH                the pose hash after the last frame
 // A replay is outside input: parse() refuses anything out of its bounds with one line.
 #include "engine/core/World.h"

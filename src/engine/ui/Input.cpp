@@ -49,6 +49,9 @@ Input& Input::of(World& world) {
 }
 
 void Input::feed(Queued q) {
+  if (q.kind == Queued::Kind::PointerDown || q.kind == Queued::Kind::KeyDown ||
+      (q.kind == Queued::Kind::Axis && std::abs(q.value) > 0.25f))
+    ++presses_;
   queue_.push_back(std::move(q));
   ++fed_;
 }

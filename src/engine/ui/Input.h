@@ -76,6 +76,9 @@ class Input : public Subsystem {
 
   // Events are numbered as they are fed; a feeder can wait until its own were taken.
   std::uint64_t lastFed() const { return fed_; }
+  // Presses fed so far: keys and pointers going down, axes pushed past a quarter of their travel
+  // (a demonstration driver tells the player's own touch from its own by this).
+  std::uint64_t pressesFed() const { return presses_; }
   bool taken(std::uint64_t number) const { return taken_ >= number; }
 
   // One fed event as the frame takes it (recordings and replays keep these).
@@ -113,7 +116,7 @@ class Input : public Subsystem {
   std::set<std::string, std::less<>> held_, pressed_, released_;
   std::map<std::string, float, std::less<>> axes_;
   std::uint64_t nextDownOrder_ = 1;
-  std::uint64_t fed_ = 0, taken_ = 0;
+  std::uint64_t fed_ = 0, taken_ = 0, presses_ = 0;
   PointerSink* sink_ = nullptr;
   std::function<void(const Event&)> tap_;
   std::function<std::vector<Event>()> replay_;

@@ -1,0 +1,83 @@
+// The automated driver plays levels through the player's own controls: each level it finishes is
+// completed with at least a quarter of its countdown to spare, and the recorded regression replays
+// (one per mode, tests/autoplay/replays) still end in their recorded state and outcome.
+#include "engine/core/Log.h"
+
+#include "support/GameProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct AutoplayTest : hf::test::GameProcessTest {
+  int run(std::vector<std::string> args) { return runGame(HF_GAME_BINARY, std::move(args)); }
+};
+
+struct Level {
+  const char* mode;
+  int number;
+};
+
+// The levels the driver finishes on main today; see the note of the autoplay work for the others
+// and the phase each stops at.
+const Level kFinished[] = {{"hill", 1}, {"hill", 2}, {"offroad", 1}, {"offroad", 4},
+                           {"bumpy", 1}, {"bumpy", 2}, {"bumpy", 4}};
+
+struct LevelAutoplay : AutoplayTest, ::testing::WithParamInterface<Level> {};
+
+int seconds(const std::string& clock) { return std::stoi(clock.substr(0, clock.find(':'))) * 60 + std::stoi(clock.substr(clock.find(':') + 1)); }
+
+TEST_P(LevelAutoplay, IsCompletedWithAQuarterOfItsCountdownToSpare) {
+  const Level l = GetParam();
+  const int code = run({"--headless", "--autoplay", l.mode, std::to_string(l.number)});
+  const std::string out = read("stdout.txt");
+  std::printf("%s %d:\n%s", l.mode, l.number, out.c_str());
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(out, m, std::regex("Outcome: (.*); countdown ([0-9]+:[0-9]{2}), time left ([0-9]+:[0-9]{2})")))
+      << out << read("stderr.txt");
+  EXPECT_EQ(m[1].str(), "completed");
+  EXPECT_EQ(code, 0);
+  const int countdown = seconds(m[2].str()), left = seconds(m[3].str());
+  EXPECT_GT(countdown, 0);
+  EXPECT_GE(left * 4, countdown) << "time left " << m[3].str() << " of " << m[2].str();
+  // One line a phase, in the order a player plays them.
+  EXPECT_TRUE(std::regex_search(out, std::regex("start\\n.*walk\\n.*enter\\n.*engine\\n.*approach\\n.*reverse\\n.*exit\\n.*attach\\n.*tow\\n")))
+      << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelAutoplay, ::testing::ValuesIn(kFinished),
+                         [](const auto& info) { return std::string(info.param.mode) + std::to_string(info.param.number); });
+
+struct RecordedReplay : AutoplayTest, ::testing::WithParamInterface<std::string> {};
+
+TEST_P(RecordedReplay, EndsInItsRecordedStateAndOutcome) {
+  const std::string file = std::string(HF_SOURCE_DIR) + "/tests/autoplay/replays/" + GetParam() + ".replay";
+  const int code = run({"--headless", "--content-dir", HF_CONTENT_DIR, "--replay", file});
+  const std::string log = read("stderr.txt");
+  EXPECT_EQ(code, 0) << log << "\nAfter a change to its level file or to how the tractor drives, record the replays "
+                              "again with tools/autoplay/rerecord-replays.sh and commit them with the change.";
+  EXPECT_NE(log.find(", as recorded"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RecordedReplay, ::testing::Values("hill-01", "offroad-01", "bumpy-01"));
+
+TEST_F(AutoplayTest, ARunOfTheDriverRecordedPlaysBackWithoutItToTheSameEnd) {
+  const std::string file = (dir / "drive.replay").string();
+  ASSERT_EQ(run({"--headless", "--autoplay", "hill", "2", "--record", file}), 0) << read("stderr.txt");
+  std::smatch m;
+  std::string log = read("stderr.txt");
+  ASSERT_TRUE(std::regex_search(log, m, std::regex("final poses ([0-9a-f]{16})"))) << log;
+  const std::string recorded = m[1].str();
+  ASSERT_EQ(run({"--headless", "--replay", file}), 0) << read("stderr.txt");
+  log = read("stderr.txt");
+  EXPECT_NE(log.find("final poses " + recorded + ", as recorded"), std::string::npos) << log;
+}
+
+}  // namespace
