@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 namespace autoplay {
 namespace {
@@ -59,11 +58,6 @@ hf::Vec2 flat(const hf::Vec3& v) { return {v.x, v.z}; }
 hf::Vec2 forwardOf(float headingDegrees) {
   const float a = glm::radians(headingDegrees);
   return {std::sin(a), std::cos(a)};
-}
-// Signed degrees from `from` to `to` (positive: turned to the right, from +z towards +x).
-float turn(hf::Vec2 from, hf::Vec2 to) {
-  const float a = std::atan2(from.x * to.y - from.y * to.x, from.x * to.x + from.y * to.y);
-  return -glm::degrees(a);
 }
 hf::Vec2 point(const levels::Point& p) { return {p[0], p[1]}; }
 
@@ -163,24 +157,14 @@ void Driver::drive(float steer, float throttle, float brake) {
   }
 }
 
-void Driver::wantGear(bool reverse) {
-  auto* selector = world_.findObjectOfType<hf::GearSelector>();
-  if (!selector) return;
-  const bool isReverse = selector->position() == hf::GearSelector::Reverse;
-  if (isReverse == reverse || ++gearWait_ < 10) return;
-  // R swaps drive and reverse on the selector, as a player's keyboard does.
-  hf::Input& in = hf::Input::of(world_);
-  in.keyDown("r");
-  in.keyUp("r");
-  ++presses_;
-  gearWait_ = 0;
-}
-
 void Driver::enter(Phase p) {
   phase_ = p;
   phaseStart_ = world_.time().time;
-  phaseStartReal_ = world_.time().unscaledTime;
   waypoint_ = 0;
+  path_ = Path();
+  progress_ = 0;
+  speedTrim_ = 0;
+  realigning_ = false;
   if (onPhase && p != Phase::Done) onPhase(phaseName(p), world_.time().time);
 }
 
@@ -298,100 +282,212 @@ void Driver::walk() {
   setAxis("Gamepad Brake", std::max(-ahead, 0.0f));
 }
 
-bool Driver::driveTowards(hf::Vec2 target, float speed, float within, float steerGain) {
+std::optional<Driver::Pose> Driver::pose() const {
   hf::VehicleController* vc = tractor();
-  if (!vc) return false;
+  if (!vc) return std::nullopt;
   const hf::Transform& t = vc->transform();
-  const hf::Vec2 to = target - flat(t.position());
-  if (glm::length(to) < within) return true;
-  const float steer = turn(glm::normalize(flat(t.forward())), glm::normalize(to)) / steerGain;
-  const float v = vc->forwardSpeed();
-  drive(steer, 0.3f + (speed - v) * 0.3f, v > speed + 1.5f ? 0.5f : 0);
+  Pose p;
+  p.pivot = flat(t.position());
+  p.forward = glm::normalize(flat(t.forward()));
+  p.speed = vc->forwardSpeed();
+  p.rear = p.pivot - p.forward * 1.2f;
+  // The axles as the wheels show them.
+  hf::GameObject& body = vc->gameObject();
+  hf::GameObject *fl = body.findChild("WheelFL"), *fr = body.findChild("WheelFR");
+  hf::GameObject *rl = body.findChild("WheelRL"), *rr = body.findChild("WheelRR");
+  if (fl && fr && rl && rr) {
+    const hf::Vec2 front = (flat(fl->transform().position()) + flat(fr->transform().position())) * 0.5f;
+    p.rear = (flat(rl->transform().position()) + flat(rr->transform().position())) * 0.5f;
+    p.wheelbase = std::max(1.0f, glm::length(front - p.rear));
+  }
+  return p;
+}
+
+Driver::Line Driver::hitchLine() const {
+  // The zone marked on the ground; without one, the load's line from the level file.
+  if (hf::GameObject* zone = world_.findWithTag("AttachingPointParking"))
+    return {flat(zone->transform().position()), glm::normalize(flat(zone->transform().forward()))};
+  return {{layout_.load.x, layout_.load.z}, forwardOf(layout_.load.heading)};
+}
+
+float Driver::gapToEye(const Line& line) const {
+  hf::VehicleController* vc = tractor();
+  hf::GameObject* ball = vc ? vc->gameObject().findChild("TrailerProbe") : nullptr;
+  // The drawbar: its box reaches from the load's deck to the eye, along the load's heading.
+  hf::GameObject* bar = nullptr;
+  for (hf::GameObject* o : world_.findAllWithTag("Trailer"))
+    if (o->name() == "Hitch") bar = o;
+  if (!ball || !bar) return 1e9f;
+  const auto* box = bar->getComponent<hf::BoxCollider>();
+  const hf::Vec2 eye = flat(bar->transform().position()) + line.forward * (box ? box->size().z * 0.5f : 0.0f);
+  return glm::dot(flat(ball->transform().position()) - eye, line.forward);
+}
+
+float Driver::steerAt(const Pose& p, hf::Vec2 target) const {
+  // The arc from the rear axle, tangent to the tractor, through the target: its curvature asks for
+  // the same wheel angle going forwards or backing up.
+  const hf::Vec2 right{p.forward.y, -p.forward.x};
+  const hf::Vec2 d = target - p.rear;
+  const float x = glm::dot(d, right), z = glm::dot(d, p.forward);
+  const float wheels = glm::degrees(std::atan2(2 * p.wheelbase * x, x * x + z * z));
+  hf::VehicleController* vc = tractor();
+  if (!vc) return 0;
+  // The wheels turn less at speed: the same share of the lock the controller allows there.
+  const hf::VehicleTuning& tune = vc->tuning;
+  const float atSpeed = std::clamp(std::abs(p.speed) * 3.6f / std::max(1.0f, tune.maxForwardSpeed), 0.0f, 1.0f);
+  const float lock = tune.maxSteerAngle + (tune.highSpeedSteerAngle - tune.maxSteerAngle) * atSpeed;
+  return std::clamp(wheels / std::max(1.0f, lock), -1.0f, 1.0f);
+}
+
+void Driver::holdSpeed(const Pose& p, float want, float steer, bool backwards) {
+  const float v = backwards ? -p.speed : p.speed;
+  const float dt = world_.time().deltaTime;
+  const float error = want - v;
+  // A slowly learnt share of the throttle carries the load up a grade; the rest answers the error.
+  speedTrim_ = std::clamp(speedTrim_ + error * 0.25f * dt, 0.0f, 0.7f);
+  if (want <= 0.01f) {
+    drive(steer, 0, 1);
+    return;
+  }
+  if (v > want + 0.6f) {
+    drive(steer, 0, std::clamp((v - want) * 0.3f, 0.1f, 1.0f));
+    return;
+  }
+  drive(steer, std::clamp(0.15f + speedTrim_ + error * 0.5f, 0.0f, 1.0f), 0);
+}
+
+bool Driver::follow(const Pose& p, float most, float stopAt, bool backwards, float bends) {
+  progress_ = path_.project(p.rear, progress_ - 2, 12);
+  const float left = stopAt - progress_;
+  if (left <= 0.05f) {
+    holdSpeed(p, 0, 0, backwards);
+    return true;
+  }
+  const float v = std::abs(p.speed);
+  // Steer at a point further on the faster the tractor goes; slow down before a bend, the more
+  // the sharper, and to a stop at the end.
+  const float ahead = backwards ? 3.5f : std::clamp(2.0f + 0.6f * v, 3.5f, 6.0f);
+  const float turn = path_.turnWithin(progress_, 6 + 2.5f * v);
+  const float forBend = turn > 10 ? std::clamp((7.5f - turn * 0.06f) * bends, 1.8f, most) : most;
+  const float forStop = std::sqrt(2 * 0.8f * left) + 0.3f;
+  holdSpeed(p, std::min({most, forBend, forStop}), steerAt(p, path_.at(progress_ + ahead)), backwards);
   return false;
 }
 
-void Driver::approach() {
-  wantGear(false);
-  const auto& route = layout_.route.approach;
+bool Driver::inGear(bool reverse) {
   hf::VehicleController* vc = tractor();
-  if (!vc) return;
-  const hf::Vec2 at = flat(vc->transform().position());
-  // The first point is where the tractor starts.
-  if (waypoint_ == 0) waypoint_ = route.size() > 1 ? 1 : route.size();
-  while (waypoint_ + 1 < route.size() && glm::length(point(route[waypoint_]) - at) < 4) ++waypoint_;
-  if (waypoint_ >= route.size()) {
-    drive(0, 0, 1);
-    if (std::abs(vc->forwardSpeed()) < 0.3f) enter(Phase::Reverse);
+  auto* selector = world_.findObjectOfType<hf::GearSelector>();
+  if (!vc || !selector) return false;
+  const bool isReverse = selector->position() == hf::GearSelector::Reverse;
+  if (isReverse != reverse) {
+    // R swaps drive and reverse on the selector, as a player's keyboard does; once stopped.
+    if (std::abs(vc->forwardSpeed()) < 0.3f && ++gearWait_ >= 10) {
+      hf::Input& in = hf::Input::of(world_);
+      in.keyDown("r");
+      in.keyUp("r");
+      ++presses_;
+      gearWait_ = 0;
+    }
+    return false;
+  }
+  return vc->currentGear() == (reverse ? -1 : 0) && !vc->changingGear();
+}
+
+void Driver::approach() {
+  const auto p = pose();
+  if (!p) return;
+  if (path_.empty()) {
+    // The route's forward part: up to the last point the tractor drives on to; a last point back
+    // towards the load is where the backing up begins. Then on along the zone's line.
+    const Line line = hitchLine();
+    std::vector<hf::Vec2> points;
+    for (const auto& q : layout_.route.approach) points.push_back(point(q));
+    if (points.size() >= 3 && glm::dot(points.back() - points[points.size() - 2], line.forward) < 0) points.pop_back();
+    if (points.empty()) points.push_back(p->pivot);
+    points.front() = p->rear;
+    const hf::Vec2 end = points.back();
+    // The end of the forward part, squared onto the zone's line.
+    const hf::Vec2 onLine = line.at + line.forward * glm::dot(end - line.at, line.forward);
+    if (points.size() > 1) points.back() = onLine;
+    else points.push_back(onLine);
+    points.push_back(onLine + line.forward * 30.0f);
+    path_ = Path(points);
+    progress_ = 0;
+    // The rear axle stops short of the end by the pivot's distance ahead of it.
+    stopAt_ = path_.length() - 30 - glm::dot(p->pivot - p->rear, p->forward);
+  }
+  if (!inGear(false)) {
+    holdSpeed(*p, 0, 0, false);
     return;
   }
-  const bool last = waypoint_ + 1 == route.size();
-  const hf::Vec2 target = point(route[waypoint_]);
-  const float dist = glm::length(target - at);
-  const float speed = last ? std::clamp(dist * 0.5f, 1.0f, 5.0f) : 5.0f;
-  if (driveTowards(target, speed, last ? 1.5f : 4)) ++waypoint_;
+  if (follow(*p, 5.5f, stopAt_, false) && std::abs(p->speed) < 0.2f) enter(Phase::Reverse);
 }
 
 void Driver::reverse() {
-  hf::VehicleController* vc = tractor();
-  if (!vc) return;
+  const auto p = pose();
+  if (!p) return;
   if (shown(kExit)) {
     drive(0, 0, 1);
     enter(Phase::Exit);
     return;
   }
-  wantGear(true);
-  const hf::Vec2 f = forwardOf(layout_.load.heading);
-  const hf::Vec2 right{f.y, -f.x};
-  const hf::Vec2 load{layout_.load.x, layout_.load.z};
-  const hf::Transform& t = vc->transform();
-  const hf::Vec2 pivot = flat(t.position());
-  // Across the load's line (metres, right of it seen facing away from the load) and off its heading.
-  const float across = glm::dot(pivot - load, right);
-  float heading = turn(f, glm::normalize(flat(t.forward())));
-  const float along = glm::dot(pivot - load, f);
-  // In the hitch zone the coupling guide shows the heading off the zone's line.
-  for (auto* text : world_.findObjectsOfType<hf::Text>()) {
-    float deg = 0;
-    char side[8] = {};
-    const std::string& s = text->text;
-    if (s.rfind("Heading ", 0) != 0) continue;
-    const int n = std::sscanf(s.c_str() + 8, "%f%*[^ ] %7s", &deg, side);
-    if (n >= 1) heading = std::strcmp(side, "left") == 0 ? -deg : deg;
-    break;
+  const Line line = hitchLine();
+  if (path_.empty()) {
+    // Along the zone's line 30 m either side of it: backwards towards the load, or forwards
+    // away from it to come back straight for another try.
+    const hf::Vec2 ahead = line.at + line.forward * 30.0f, behind = line.at - line.forward * 30.0f;
+    path_ = realigning_ ? Path({behind, ahead}) : Path({ahead, behind});
+    progress_ = std::max(0.0f, path_.project(p->rear, 0, 60) - 2);
+    stalled_ = 0;
   }
-  // Backing up, the rear goes the way the nose points away from: aim the nose a little to the side
-  // the rear must leave, and steer to hold that aim.
-  const float limit = along > 14 ? 16.0f : 5.0f;
-  const float aim = std::clamp(across * 5.0f, -limit, limit);
-  const float want = along > 13 ? 2.5f : 1.2f;
-  const float speed = -vc->forwardSpeed();
-  drive((heading - aim) * 0.12f, 0.25f + (want - speed) * 0.5f, speed > want + 0.8f ? 0.4f : 0);
-  if (auto* selector = world_.findObjectOfType<hf::GearSelector>();
-      selector && selector->position() != hf::GearSelector::Reverse)
-    drive(0, 0, 1);  // wait for reverse before pressing on
+  if (realigning_) {
+    if (!inGear(false)) return holdSpeed(*p, 0, 0, false);
+    // The rear axle 9 m ahead of the zone's middle.
+    if (follow(*p, 2.5f, 39, false) && std::abs(p->speed) < 0.2f) {
+      realigning_ = false;
+      path_ = Path();
+    }
+    return;
+  }
+  if (!inGear(true)) return holdSpeed(*p, 0, 0, true);
+  // Slower the nearer the tow ball comes to the drawbar eye.
+  const float gap = gapToEye(line);
+  follow(*p, std::clamp(0.35f * gap + 0.4f, 0.6f, 1.9f), 1e9f, true);
+  // Against the drawbar, or past the eye, without the probe finding the load: forwards and again.
+  stalled_ = std::abs(p->speed) < 0.05f ? stalled_ + world_.time().deltaTime : 0;
+  if (stalled_ > 1.5 || gap < -1.0f) {
+    ++tries_;
+    hf::log("Autoplay: backing up missed the load (try {}); forwards for another", tries_);
+    realigning_ = true;
+    path_ = Path();
+  }
 }
 
 void Driver::tow() {
-  wantGear(false);
-  hf::VehicleController* vc = tractor();
-  if (!vc) return;
-  const auto& route = layout_.route.tow;
-  if (route.empty()) return end(Outcome::Stuck);
-  const hf::Vec2 bay{layout_.parkingBay.x, layout_.parkingBay.z};
-  const hf::Transform& t = vc->transform();
-  const hf::Vec2 pivot = flat(t.position());
-  // The next waypoint still ahead, 7 m of look-ahead.
-  while (waypoint_ + 1 < route.size() && glm::length(point(route[waypoint_]) - pivot) < 7) ++waypoint_;
-  const hf::Vec2 target = point(route[waypoint_]);
-  const hf::Vec2 to = target - pivot;
-  const bool last = waypoint_ + 1 == route.size();
-  const float dist = glm::length(bay - pivot);
-  const float speed = last ? std::clamp(dist * 0.4f, 0.0f, 4.0f) : 6.0f;
-  float steer = vc->controls.steer;
-  if (glm::length(to) > 0.5f) steer = turn(glm::normalize(flat(t.forward())), glm::normalize(to)) / 25.0f;
-  const float v = vc->forwardSpeed();
-  const bool stop = last && dist < 1.5f;
-  drive(steer, stop ? 0 : 0.3f + (speed - v) * 0.3f, stop || v > speed + 1.5f ? 0.6f : 0);
+  const auto p = pose();
+  if (!p) return;
+  if (path_.empty()) {
+    const auto& route = layout_.route.tow;
+    if (route.empty()) return end(Outcome::Stuck);
+    // From where the tractor stands, on through the points still ahead of it.
+    std::vector<hf::Vec2> points{p->rear};
+    std::size_t i = 0;
+    while (i + 1 < route.size() && glm::dot(point(route[i]) - p->pivot, p->forward) < 2) ++i;
+    for (; i < route.size(); ++i) points.push_back(point(route[i]));
+    path_ = Path(points);
+    progress_ = 0;
+    stopAt_ = path_.length() - glm::dot(p->pivot - p->rear, p->forward);
+  }
+  if (!inGear(false)) {
+    holdSpeed(*p, 0, 0, false);
+    return;
+  }
+  // A heavy load pushes the tractor round in a bend and cargo slides off a lurching deck: the
+  // heavier the load, the gentler the tow.
+  const float heavy = layout_.load.mass / 2500.0f;
+  float top = std::clamp(6.6f - heavy, 3.5f, 6.2f);
+  if (layout_.load.cargo > 0) top = std::min(top, 4.5f);
+  follow(*p, top, stopAt_, false, std::clamp(1.1f - 0.2f * heavy, 0.5f, 1.0f));
 }
 
 }  // namespace autoplay

@@ -1,22 +1,26 @@
 #pragma once
 // The automated driver: plays a level as a player does, and only through a player's means. It reads
-// what a player sees (the level's route hint and where the load stands, the tractor's pose and
-// speed, which buttons show, the coupling guide's heading and the countdown's text) and acts by
+// what a player sees (the level's route hint, the tractor's pose and speed, the hitch zone marked on
+// the ground and the load's drawbar, which buttons show and the countdown's text) and acts by
 // pressing buttons as pointer clicks, walking with the gamepad's stick, choosing the gear with the
 // R key and writing the tractor's controls struct, as the keyboard, touch and gamepad do. It never
 // sets a pose, a flag or a component's state.
 //
 // Phases: start (the intro's button), walk (the route's walk to the tractor, on until the enter
-// button shows), enter, engine, approach (the route's approach, forwards), reverse (back onto the
-// load in its line, until the exit button shows), exit, attach, tow (the route's tow through the
-// gates to the bay, where it stops) and the outcome. Each phase has a time limit; one that runs
-// out ends the drive as "stuck" at that phase.
+// button shows), enter, engine, approach (the route's approach, forwards, on to where the tractor
+// stands in the hitch zone's line), reverse (back along that line until the exit button shows;
+// short of it, forwards again for another try), exit, attach, tow (the route's tow through the
+// gates to the bay, where it stops) and the outcome. The tractor follows a route by steering at a
+// point a few metres on along it (from its rear axle, forwards and backing up alike) and slows down
+// before bends. Each phase has a time limit; one that runs out ends the drive as "stuck" there.
 #include "engine/core/Math.h"
 #include "engine/core/World.h"
+#include "autoplay/Path.h"
 #include "scenes/LevelFile.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace hf {
@@ -59,6 +63,18 @@ class Driver : public hf::Subsystem {
   void onLateFrame(hf::World& world) override;
 
  private:
+  // Where the tractor stands: its pivot, the middle of its rear axle, its forward unit vector
+  // (all on the ground, x and z), the axles' distance apart and its speed forwards (m/s).
+  struct Pose {
+    hf::Vec2 pivot, rear, forward;
+    float wheelbase = 2.6f;
+    float speed = 0;
+  };
+  // The hitch zone's line: a point on it and the way the tractor faces in it (the load's heading).
+  struct Line {
+    hf::Vec2 at, forward;
+  };
+
   void enter(Phase p);
   bool shown(const char* path) const;
   // Presses the button at `path` with a pointer (down this frame, up the next); false while hidden.
@@ -68,9 +84,19 @@ class Driver : public hf::Subsystem {
   void approach();
   void reverse();
   void tow();
-  // Forwards towards `target` at `speed` m/s; true within `within` metres.
-  bool driveTowards(hf::Vec2 target, float speed, float within, float steerGain = 25);
-  void wantGear(bool reverse);
+  std::optional<Pose> pose() const;
+  Line hitchLine() const;
+  // The tow ball's distance ahead of the load's drawbar eye along `line` (m; negative past it).
+  float gapToEye(const Line& line) const;
+  // Steering that takes the rear axle towards `target`, in the direction the tractor moves.
+  float steerAt(const Pose& p, hf::Vec2 target) const;
+  // Follows path_ at up to `most` m/s (backwards when `backwards`), slowing for its bends (the
+  // more, the smaller `bends`) and to stop at `stopAt` metres along it; true once there.
+  bool follow(const Pose& p, float most, float stopAt, bool backwards, float bends = 1);
+  // The pedals for `want` m/s in the direction of travel.
+  void holdSpeed(const Pose& p, float want, float steer, bool backwards);
+  // True when the selector stands at the wanted gear and the gearbox has changed to it.
+  bool inGear(bool reverse);
   void drive(float steer, float throttle, float brake);
   void setAxis(const char* name, float value);
   hf::VehicleController* tractor() const;
@@ -82,7 +108,6 @@ class Driver : public hf::Subsystem {
   Outcome outcome_ = Outcome::Playing;
   Phase stuckAt_ = Phase::Start;
   double phaseStart_ = 0;   // game time
-  double phaseStartReal_ = 0;  // loop time
   std::size_t waypoint_ = 0;
   int clickPointer_ = -1;   // pointer held down by a click, released next frame
   hf::Vec2 clickAt_{0, 0};
@@ -91,6 +116,15 @@ class Driver : public hf::Subsystem {
   int gearWait_ = 0;        // frames since the R key was pressed
   std::uint64_t presses_ = 0;  // presses the driver fed (to tell the player's own)
   hf::GameObject* timeText_ = nullptr;
+  // Following a route.
+  Path path_;
+  float progress_ = 0;      // metres along path_ of the rear axle
+  float stopAt_ = 0;        // metres along path_ where the tractor stops
+  float speedTrim_ = 0;     // the throttle's slowly learnt share (hills and heavy loads)
+  // Backing up: tries so far, and game seconds spent without moving.
+  int tries_ = 0;
+  double stalled_ = 0;
+  bool realigning_ = false;  // forwards along the line for another try
 };
 
 }  // namespace autoplay

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -25,16 +26,49 @@ struct Level {
   int number;
 };
 
-// The levels the driver finishes on main today; see the note of the autoplay work for the others
-// and the phase each stops at.
-const Level kFinished[] = {{"hill", 1}, {"hill", 2}, {"offroad", 1}, {"offroad", 4},
-                           {"bumpy", 1}, {"bumpy", 2}, {"bumpy", 4}};
+int seconds(const std::string& clock) {
+  return std::stoi(clock.substr(0, clock.find(':'))) * 60 + std::stoi(clock.substr(clock.find(':') + 1));
+}
+
+// Levels the driver does not finish yet, each with what ends it (see the note of the autoplay
+// work); their rows are printed with the others and must not be completed by chance either.
+// Landslide stones rolling onto the road: hill 5, 8, 10, 14, 15. Cargo creeping off the deck on
+// long grades: hill 9, 12, offroad 15. The bus against a barrier after a bend: hill 13. The ford:
+// offroad 13. Patrolling traffic: city 4, 5, 8 to 15. Stuck with the bus: bumpy 9.
+const std::set<std::string> kNotYet = {"hill 5", "hill 8", "hill 9", "hill 10", "hill 12", "hill 13", "hill 14", "hill 15", "offroad 13", "offroad 15", "city 4", "city 5", "city 8", "city 9", "city 10", "city 11", "city 12", "city 13", "city 14", "city 15", "bumpy 9"};
+
+#ifndef HF_SANITIZED
+// One process plays every level, as `haulfield --autoplay all` does for a player: the table goes
+// into the test's output.
+TEST_F(AutoplayTest, EveryLevelIsCompletedWithAQuarterOfItsCountdownToSpare) {
+  const int code = run({"--headless", "--autoplay", "all"});
+  const std::string out = read("stdout.txt");
+  std::printf("%s", out.c_str());
+  const std::regex row("(hill|offroad|city|bumpy) +([0-9]+) +([0-9]+:[0-9]{2}) +([0-9:-]+) +([0-9:-]+)  (.*)");
+  int rows = 0, completed = 0;
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), row); it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    ++rows;
+    const std::string level = m[1].str() + ' ' + m[2].str();
+    if (kNotYet.count(level)) continue;
+    EXPECT_EQ(m[6].str(), "completed") << level;
+    if (m[6].str() != "completed") continue;
+    ++completed;
+    const int countdown = seconds(m[3].str()), left = seconds(m[5].str());
+    EXPECT_GE(left * 4, countdown) << level << ": " << m[5].str() << " to spare of " << m[3].str();
+  }
+  EXPECT_EQ(rows, 60) << out << read("stderr.txt");
+  EXPECT_EQ(completed, 60 - static_cast<int>(kNotYet.size()));
+  EXPECT_EQ(code, kNotYet.empty() ? 0 : 1);
+}
+#endif
+
+// One level of each mode on its own, with its phase lines (the sanitizer build plays only these).
+const Level kOnePerMode[] = {{"hill", 2}, {"offroad", 3}, {"city", 1}, {"bumpy", 4}};
 
 struct LevelAutoplay : AutoplayTest, ::testing::WithParamInterface<Level> {};
 
-int seconds(const std::string& clock) { return std::stoi(clock.substr(0, clock.find(':'))) * 60 + std::stoi(clock.substr(clock.find(':') + 1)); }
-
-TEST_P(LevelAutoplay, IsCompletedWithAQuarterOfItsCountdownToSpare) {
+TEST_P(LevelAutoplay, PrintsItsPhasesAndIsCompletedWithAQuarterOfItsCountdownToSpare) {
   const Level l = GetParam();
   const int code = run({"--headless", "--autoplay", l.mode, std::to_string(l.number)});
   const std::string out = read("stdout.txt");
@@ -47,12 +81,13 @@ TEST_P(LevelAutoplay, IsCompletedWithAQuarterOfItsCountdownToSpare) {
   const int countdown = seconds(m[2].str()), left = seconds(m[3].str());
   EXPECT_GT(countdown, 0);
   EXPECT_GE(left * 4, countdown) << "time left " << m[3].str() << " of " << m[2].str();
-  // One line a phase, in the order a player plays them.
-  EXPECT_TRUE(std::regex_search(out, std::regex("start\\n.*walk\\n.*enter\\n.*engine\\n.*approach\\n.*reverse\\n.*exit\\n.*attach\\n.*tow\\n")))
+  // One line a phase, in the order a player plays them (backing up may be tried again).
+  EXPECT_TRUE(std::regex_search(
+      out, std::regex("start\\n.*walk\\n.*enter\\n.*engine\\n(.*approach\\n.*reverse\\n)+.*exit\\n.*attach\\n.*tow\\n")))
       << out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelAutoplay, ::testing::ValuesIn(kFinished),
+INSTANTIATE_TEST_SUITE_P(Levels, LevelAutoplay, ::testing::ValuesIn(kOnePerMode),
                          [](const auto& info) { return std::string(info.param.mode) + std::to_string(info.param.number); });
 
 struct RecordedReplay : AutoplayTest, ::testing::WithParamInterface<std::string> {};
@@ -66,7 +101,7 @@ TEST_P(RecordedReplay, EndsInItsRecordedStateAndOutcome) {
   EXPECT_NE(log.find(", as recorded"), std::string::npos) << log;
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, RecordedReplay, ::testing::Values("hill-01", "offroad-01", "bumpy-01"));
+INSTANTIATE_TEST_SUITE_P(Modes, RecordedReplay, ::testing::Values("hill-01", "offroad-01", "city-01", "bumpy-01"));
 
 TEST_F(AutoplayTest, ARunOfTheDriverRecordedPlaysBackWithoutItToTheSameEnd) {
   const std::string file = (dir / "drive.replay").string();

@@ -10,7 +10,7 @@ out="$root/tests/autoplay/replays"
 mkdir -p "$out"
 # One level per mode that the driver completes; the seed is fixed so that a re-recording of an
 # unchanged level writes the same file.
-for level in "hill 1" "offroad 1" "bumpy 1"; do
+for level in "hill 1" "offroad 1" "city 1" "bumpy 1"; do
   set -- $level
   file="$out/$1-$(printf %02d "$2").replay"
   "$game" --headless --content-dir "$root/content" --seed 1 --autoplay "$1" "$2" --record "$file" > /dev/null 2>&1
