@@ -81,6 +81,80 @@ TEST(LevelCheckTest, TheDriveEstimateGrowsWithTheRouteAndUsesTheLevelsCountdown)
   EXPECT_EQ(levelcheck::estimateDrive(shortLevel, levels::Mode::City, 15).countdown, 300);
 }
 
+// A mode of fifteen levels that grows harder as it goes, towing every load once at least.
+std::vector<levelcheck::LevelFigures> soundMode() {
+  const levels::LoadKind loads[] = {levels::LoadKind::Flatbed, levels::LoadKind::Hay, levels::LoadKind::Tipper,
+                                    levels::LoadKind::Tanker, levels::LoadKind::Logs, levels::LoadKind::Car,
+                                    levels::LoadKind::Bus};
+  std::vector<levelcheck::LevelFigures> mode;
+  for (int i = 0; i < 15; ++i) {
+    levelcheck::LevelFigures f;
+    f.reward = 250 + 15 * i;
+    f.towMetres = 150 + 40.0f * i;
+    f.gates = 1 + i / 3;
+    f.hazards = 2 + i;
+    f.mass = 900 + 150.0f * i;
+    f.zoneWidth = 3.4f - 0.07f * i;
+    f.bayWidth = 6 - 0.12f * i;
+    f.share = 0.4f + 0.02f * i;
+    f.load = loads[i % 7];
+    mode.push_back(f);
+  }
+  return mode;
+}
+
+std::string fields(const std::vector<Problem>& problems) {
+  std::string s;
+  for (const auto& p : problems) s += p.field + " ";
+  return s;
+}
+
+TEST(LevelCheckTest, AModeMustGrowHarderFromItsFirstLevelToItsLast) {
+  EXPECT_TRUE(levelcheck::checkCurve(soundMode()).empty()) << listed(levelcheck::checkCurve(soundMode()));
+  const struct {
+    const char* field;
+    void (*spoil)(std::vector<levelcheck::LevelFigures>&);
+  } cases[] = {
+      {"curve.reward", [](auto& m) { m[7].reward = 200; }},
+      {"curve.hitchZone.width", [](auto& m) { m[2].zoneWidth = 3.5f; }},
+      {"curve.route.tow", [](auto& m) { for (int i = 10; i < 15; ++i) m[i].towMetres = 300; }},
+      {"curve.gates", [](auto& m) { for (auto& f : m) f.gates = 2; }},
+      {"curve.hazards", [](auto& m) { for (int i = 0; i < 5; ++i) m[i].hazards = 20; }},
+      // one heavy bus early outweighs the later loads
+      {"curve.load.mass", [](auto& m) { m[8].mass = 14000; }},
+      {"curve.parkingBay.width", [](auto& m) { for (int i = 10; i < 15; ++i) m[i].bayWidth = 6; }},
+      // the first levels leave less time to spare than the later ones
+      {"curve.route", [](auto& m) { m[0].share = m[1].share = 0.72f; }},
+      {"curve.load.kind", [](auto& m) { for (auto& f : m) if (f.load == levels::LoadKind::Bus) f.load = levels::LoadKind::Car; }},
+  };
+  for (const auto& c : cases) {
+    auto mode = soundMode();
+    c.spoil(mode);
+    const auto problems = levelcheck::checkCurve(mode);
+    EXPECT_NE(fields(problems).find(std::string(c.field) + " "), std::string::npos)
+        << c.field << " should be named; found:\n" << listed(problems);
+  }
+}
+
+// The second tractor costs 3000 coins, the third 7000.
+TEST(LevelCheckTest, MostOfAModeBuysTheSecondTractorAndAboutTwoModesTheThird) {
+  const std::vector<std::vector<levelcheck::LevelFigures>> sound(4, soundMode());
+  EXPECT_TRUE(levelcheck::checkRewards(sound).empty()) << listed(levelcheck::checkRewards(sound));
+
+  auto stingy = sound;  // the city pays a tenth less: two thirds of it fall short of 3000
+  for (auto& f : stingy[2]) f.reward = f.reward * 9 / 10;
+  EXPECT_EQ(fields(levelcheck::checkRewards(stingy)), "rewards[city] ");
+
+  auto poor = sound;  // two modes no longer buy both
+  for (auto& mode : poor)
+    for (std::size_t i = 10; i < mode.size(); ++i) mode[i].reward = 150;
+  EXPECT_NE(fields(levelcheck::checkRewards(poor)).find("rewards[hill+offroad] "), std::string::npos);
+
+  auto rich = sound;  // one mode buys both
+  for (auto& f : rich[0]) f.reward = 700;
+  EXPECT_EQ(fields(levelcheck::checkRewards(rich)), "rewards[hill] ");
+}
+
 // The map is a PNG any viewer opens: every chunk's checksum holds and its rows unpack to the picture's
 // size, with the ground, the route and the legend drawn in it.
 TEST(LevelCheckTest, TheMapIsAWellFormedPngOfTheLevel) {

@@ -403,6 +403,108 @@ DriveEstimate estimateDrive(const LevelLayout& L, Mode mode, int id) {
 
 std::vector<Problem> checkLevel(const LevelLayout& level, Mode mode, int id) { return Checker(level, mode, id).run(); }
 
+LevelFigures figuresOf(const LevelLayout& L, Mode mode, int id) {
+  const DriveEstimate e = estimateDrive(L, mode, id);
+  LevelFigures f;
+  f.reward = L.reward;
+  f.towMetres = e.towMetres;
+  f.gates = static_cast<int>(L.gates.size());
+  f.hazards = static_cast<int>(L.hurdles.size() + L.water.size() + L.mud.size() + L.bumps.size() + L.traffic.size()) +
+              (L.landslide ? 1 : 0);
+  f.mass = L.load.mass;
+  f.zoneWidth = L.hitchZone.width;
+  f.bayWidth = L.parkingBay.width;
+  f.share = e.countdown > 0 ? e.seconds / static_cast<float>(e.countdown) : 1;
+  f.load = L.load.kind;
+  return f;
+}
+
+std::vector<Problem> checkCurve(const std::vector<LevelFigures>& levels) {
+  std::vector<Problem> out;
+  if (levels.empty()) return out;
+  // Level by level, the pay never falls and the hitch zone never widens.
+  for (std::size_t i = 1; i < levels.size(); ++i) {
+    if (levels[i].reward < levels[i - 1].reward)
+      out.push_back({"curve.reward", fmt::format("level {} pays {} coins, less than level {} ({})", i + 1,
+                                                  levels[i].reward, i, levels[i - 1].reward)});
+    if (levels[i].zoneWidth > levels[i - 1].zoneWidth + 1e-3f)
+      out.push_back({"curve.hitchZone.width", fmt::format("level {}'s hitch zone ({:g} m) is wider than level {}'s ({:g} m)",
+                                                           i + 1, levels[i].zoneWidth, i, levels[i - 1].zoneWidth)});
+  }
+  // The rest may vary with the load and the countdown from one level to the next, but each third of
+  // the mode asks more than the one before it.
+  struct Figure {
+    const char* field;
+    const char* what;
+    float (*of)(const LevelFigures&);
+    bool grows;
+  };
+  const Figure figures[] = {
+      {"curve.route.tow", "tow route, m", [](const LevelFigures& f) { return f.towMetres; }, true},
+      {"curve.gates", "gates", [](const LevelFigures& f) { return static_cast<float>(f.gates); }, true},
+      {"curve.hazards", "hurdles, water, mud, bumps, traffic and slides",
+       [](const LevelFigures& f) { return static_cast<float>(f.hazards); }, true},
+      {"curve.load.mass", "load mass, kg", [](const LevelFigures& f) { return f.mass; }, true},
+      {"curve.parkingBay.width", "bay width, m", [](const LevelFigures& f) { return f.bayWidth; }, false},
+      {"curve.route", "share of the countdown a careful drive takes, %",
+       [](const LevelFigures& f) { return 100 * f.share; }, true},
+  };
+  const std::size_t third = levels.size() / 3;
+  if (third > 0)
+    for (const Figure& fig : figures) {
+      float mean[3] = {0, 0, 0};
+      for (int t = 0; t < 3; ++t) {
+        for (std::size_t i = t * third; i < (t + 1) * third; ++i) mean[t] += fig.of(levels[i]);
+        mean[t] /= static_cast<float>(third);
+      }
+      for (int t = 1; t < 3; ++t)
+        if (fig.grows ? !(mean[t] > mean[t - 1]) : !(mean[t] < mean[t - 1]))
+          out.push_back({fig.field, fmt::format("levels {}-{} average {:.1f} ({}), levels {}-{} {:.1f}: the later ones "
+                                                "must ask more", t * third + 1, (t + 1) * third, mean[t], fig.what,
+                                                (t - 1) * third + 1, t * third, mean[t - 1])});
+    }
+  // Every trailer, the car and the bus are towed in the mode.
+  for (levels::LoadKind kind : {levels::LoadKind::Flatbed, levels::LoadKind::Hay, levels::LoadKind::Tipper,
+                                levels::LoadKind::Tanker, levels::LoadKind::Logs, levels::LoadKind::Car,
+                                levels::LoadKind::Bus})
+    if (std::none_of(levels.begin(), levels.end(), [&](const LevelFigures& f) { return f.load == kind; }))
+      out.push_back({"curve.load.kind", fmt::format("no level tows the {}", levels::loadKindName(kind))});
+  return out;
+}
+
+std::vector<Problem> checkRewards(const std::vector<std::vector<LevelFigures>>& modes) {
+  std::vector<Problem> out;
+  const VehicleList tractors = DataProvider::GetVehiclesDataList();
+  if (tractors.size() < 3 || modes.size() < 2) return out;
+  const int second = tractors[1]->Price, third = tractors[2]->Price;
+  // "Most of a mode": its first two thirds.
+  std::vector<int> whole;
+  for (std::size_t m = 0; m < modes.size(); ++m) {
+    int most = 0, all = 0;
+    for (std::size_t i = 0; i < modes[m].size(); ++i) {
+      all += modes[m][i].reward;
+      if (3 * i < 2 * modes[m].size()) most += modes[m][i].reward;
+    }
+    whole.push_back(all);
+    if (most < second)
+      out.push_back({fmt::format("rewards[{}]", levels::modeFolder(static_cast<Mode>(m))),
+                     fmt::format("the first two thirds of the mode pay {} coins, short of the second tractor's {}", most,
+                                 second)});
+    if (all >= second + third)
+      out.push_back({fmt::format("rewards[{}]", levels::modeFolder(static_cast<Mode>(m))),
+                     fmt::format("the mode alone pays {} coins, enough for both tractors ({}): the third should take "
+                                 "about two modes", all, second + third)});
+  }
+  for (std::size_t a = 0; a < whole.size(); ++a)
+    for (std::size_t b = a + 1; b < whole.size(); ++b)
+      if (whole[a] + whole[b] < second + third)
+        out.push_back({fmt::format("rewards[{}+{}]", levels::modeFolder(static_cast<Mode>(a)),
+                                   levels::modeFolder(static_cast<Mode>(b))),
+                       fmt::format("two modes pay {} coins, short of both tractors ({})", whole[a] + whole[b],
+                                   second + third)});
+  return out;
+}
+
 std::vector<Problem> checkFile(const std::string& path, Mode mode, int id, LevelLayout* level, bool* parsed) {
   if (parsed) *parsed = false;
   std::ifstream in(path, std::ios::binary);

@@ -33,4 +33,27 @@ std::vector<Problem> checkLevel(const levels::LevelLayout& level, levels::Mode m
 std::vector<Problem> checkFile(const std::string& path, levels::Mode mode, int id,
                                levels::LevelLayout* level = nullptr, bool* parsed = nullptr);
 
+// The figures of a level that its mode's curve of difficulty follows.
+struct LevelFigures {
+  int reward = 0;
+  float towMetres = 0;
+  int gates = 0;
+  int hazards = 0;  // hurdles, water, mud, bumps, traffic and a landslide
+  float mass = 0;
+  float zoneWidth = 0, bayWidth = 0;
+  float share = 0;  // of the countdown a careful drive takes
+  levels::LoadKind load = levels::LoadKind::Flatbed;
+};
+LevelFigures figuresOf(const levels::LevelLayout& level, levels::Mode mode, int id);
+
+// A mode's levels 1..15 in order grow harder: longer tows, more gates and hazards, heavier loads,
+// tighter hitch zones and bays, less time to spare, better pay, and every load is towed somewhere.
+// Fields are "curve.<figure>".
+std::vector<Problem> checkCurve(const std::vector<LevelFigures>& mode);
+
+// What the four modes pay (each the fifteen levels' figures in order; the modes in the order of
+// levels::Mode) against the
+// tractors' prices: most of one mode buys the second tractor, about two modes the third as well.
+std::vector<Problem> checkRewards(const std::vector<std::vector<LevelFigures>>& modes);
+
 }  // namespace levelcheck

@@ -187,6 +187,19 @@ void marker(Canvas& c, const Projection& proj, V2 at, float heading, Colour col)
   c.line(p, tip, 3, col);
 }
 
+// The look the level is played in, as the scene gives it by mode and level number.
+const char* lookOf(levels::Mode mode, int id) {
+  static const char* const hill[4] = {"green", "snow", "rain", "night (headlights)"};
+  static const char* const offroad[4] = {"snow", "rain", "green", "night (headlights)"};
+  switch (mode) {
+    case levels::Mode::Hill: return hill[(id - 1) % 4];
+    case levels::Mode::Offroad: return offroad[(id - 1) % 4];
+    case levels::Mode::City: return id % 2 ? "day" : "rain";
+    case levels::Mode::Bumpy: return "day";
+  }
+  return "day";
+}
+
 void shadeGround(Canvas& c, const levels::LevelLayout& level, levels::Mode mode, int id, const Projection& proj) {
   const auto built = scenes::buildLevelGround(level, mode, id);
   const scenes::LevelGround& ground = *built;
@@ -199,8 +212,12 @@ void shadeGround(Canvas& c, const levels::LevelLayout& level, levels::Mode mode,
       // Light from the upper left, so slopes read at a glance.
       const float shade = std::clamp(0.5f + (ground.height(wx - e, wz + e) - h) * 1.5f, 0.15f, 1.0f);
       const float t = (h - lo) / span;
-      const Colour base{static_cast<unsigned char>(70 + 90 * t), static_cast<unsigned char>(120 + 60 * t),
-                        static_cast<unsigned char>(60 + 40 * t)};
+      // The city is paved in stone grey, the country green.
+      const Colour base = mode == levels::Mode::City
+                              ? Colour{static_cast<unsigned char>(150 + 30 * t), static_cast<unsigned char>(148 + 30 * t),
+                                       static_cast<unsigned char>(140 + 30 * t)}
+                              : Colour{static_cast<unsigned char>(70 + 90 * t), static_cast<unsigned char>(120 + 60 * t),
+                                       static_cast<unsigned char>(60 + 40 * t)};
       c.pixel(x, y,
               {static_cast<unsigned char>(base[0] * shade), static_cast<unsigned char>(base[1] * shade),
                static_cast<unsigned char>(base[2] * shade)});
@@ -247,7 +264,10 @@ bool writeMap(const levels::LevelLayout& L, levels::Mode mode, int id, const std
                   L.load.heading, L.hitchZone.width, L.hitchZone.length};
   c.polygon(project(proj, zone), kZone, 0.45f);
   outline(c, project(proj, zone), 2, kZone);
-  c.polygon(project(proj, Rect{{L.load.x, L.load.z}, L.load.heading, 2.4f, 6}), kLoad, 1);
+  // The load's body about its pivot, from just behind its drawbar or tow frame: the bus is twice a car.
+  const float eye = scenes::gameplay::layout::loadEyeOffsetOf(L.load.kind);
+  const float bodyWidth = L.load.kind == levels::LoadKind::Car ? 1.8f : L.load.kind == levels::LoadKind::Bus ? 2.5f : 2.4f;
+  c.polygon(project(proj, Rect{{L.load.x, L.load.z}, L.load.heading, bodyWidth, std::max(4.0f, 2 * eye - 2.5f)}), kLoad, 1);
   c.line(proj({L.load.x, L.load.z}), proj(towEye(L)), 3, kLoad);
 
   polyline(c, proj, L.route.walk, 2, kWalk, 5);
@@ -291,7 +311,7 @@ bool writeMap(const levels::LevelLayout& L, levels::Mode mode, int id, const std
         fmt::format("Careful drive ~{:.0f} s ({:.0f} %)", e.seconds, e.countdown ? 100 * e.seconds / e.countdown : 0),
         fmt::format("Approach {:.0f} m, reverse {:.0f} m", e.approachMetres, e.reverseMetres),
         fmt::format("Tow {:.0f} m, load {} {:.0f} kg", e.towMetres, levels::loadKindName(L.load.kind), L.load.mass),
-        fmt::format("World {:.0f} m, grid 50 m", L.worldSize)}) {
+        fmt::format("Look: {}", lookOf(mode, id)), fmt::format("World {:.0f} m, grid 50 m", L.worldSize)}) {
     c.text(x0, y, line, 16, {230, 230, 230});
     y += 24;
   }

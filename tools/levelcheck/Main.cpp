@@ -1,10 +1,11 @@
 // levelcheck: checks level files and draws their maps.
 //
 //   levelcheck [--content-dir DIR] [--map OUTDIR] [--table]          every shipped level
-//   levelcheck [--map OUTDIR] [--as MODE N] FILE...                   the files named
+//   levelcheck [--map OUTDIR] [--table] [--as MODE N] FILE...         the files named
 //
-// One line per problem, "FILE: FIELD: WHAT"; the exit code is 1 when any file has a problem, 2 on a
-// usage error.
+// One line per problem, "FILE: FIELD: WHAT"; the shipped levels are also checked mode by mode (the
+// curve of difficulty, "DIR/levels/MODE: curve.FIGURE: WHAT") and together (the rewards against the
+// tractors' prices). The exit code is 1 when anything has a problem, 2 on a usage error.
 #include "levelcheck/LevelChecks.h"
 #include "levelcheck/LevelMap.h"
 
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
   struct Outcome {
     std::string lines;
     int problems = 0;
+    std::optional<levelcheck::LevelFigures> figures;
   };
   std::vector<Outcome> outcomes(targets.size());
   auto examine = [&](std::size_t i) {
@@ -106,11 +108,16 @@ int main(int argc, char** argv) {
     for (const auto& p : found) o.lines += fmt::format("{}: {}: {}\n", t.path, p.field, p.what);
     o.problems = static_cast<int>(found.size());
     if (!parsed) return;
+    o.figures = levelcheck::figuresOf(level, t.mode, t.id);
     if (table) {
       const auto e = levelcheck::estimateDrive(level, t.mode, t.id);
-      o.lines += fmt::format("{:<8} {:>2} {:>6} {:>5.0f}m {:>5.0f}m {:>8.0f}s {:>8}s {:>6.0f}%\n", levels::modeFolder(t.mode),
-                             t.id, level.reward, e.approachMetres + e.reverseMetres + e.towMetres, e.towMetres, e.seconds,
-                             e.countdown, e.countdown ? 100 * e.seconds / e.countdown : 0);
+      const auto& f = *o.figures;
+      o.lines += fmt::format("{:<8} {:>2} {:<8} {:>5.0f} {:>4.1f} {:>4.1f} {:>5} {:>7} {:>6} {:>5.0f}m {:>5.0f}m {:>7.0f}s "
+                             "{:>8}s {:>5.0f}%\n",
+                             levels::modeFolder(t.mode), t.id, levels::loadKindName(level.load.kind), f.mass,
+                             f.zoneWidth, f.bayWidth, f.gates, f.hazards, level.reward,
+                             e.approachMetres + e.reverseMetres + e.towMetres, e.towMetres, e.seconds, e.countdown,
+                             100 * (1 - f.share));
     }
     if (!mapDir.empty()) {
       const std::string out = fmt::format("{}/{}-{:02}.png", mapDir, levels::modeFolder(t.mode), t.id);
@@ -132,12 +139,30 @@ int main(int argc, char** argv) {
   for (auto& th : pool) th.join();
 
   int problems = 0, bad = 0;
-  if (table) fmt::print("{:<8} {:>2} {:>6} {:>6} {:>6} {:>9} {:>9} {:>7}\n", "mode", "id", "reward", "route", "tow",
-                        "estimate", "countdown", "share");
+  if (table)
+    fmt::print("{:<8} {:>2} {:<8} {:>5} {:>4} {:>4} {:>5} {:>7} {:>6} {:>6} {:>6} {:>8} {:>9} {:>6}\n", "mode", "id", "load",
+               "kg", "zone", "bay", "gates", "hazards", "reward", "route", "tow", "estimate", "countdown", "spare");
   for (const Outcome& o : outcomes) {
     fmt::print("{}", o.lines);
     problems += o.problems;
     bad += o.problems ? 1 : 0;
+  }
+  // The shipped set, mode by mode and as a whole (when every file of it parsed).
+  if (files.empty()) {
+    std::vector<std::vector<levelcheck::LevelFigures>> modes(4);
+    for (std::size_t i = 0; i < targets.size(); ++i)
+      if (outcomes[i].figures) modes[static_cast<std::size_t>(targets[i].mode)].push_back(*outcomes[i].figures);
+    const bool whole = std::all_of(modes.begin(), modes.end(), [](const auto& m) { return m.size() == 15; });
+    auto report = [&](const std::string& where, const std::vector<levelcheck::Problem>& found) {
+      for (const auto& p : found) fmt::print("{}: {}: {}\n", where, p.field, p.what);
+      problems += static_cast<int>(found.size());
+    };
+    if (whole) {
+      for (std::size_t m = 0; m < modes.size(); ++m)
+        report((fs::path(contentDir) / "levels" / levels::modeFolder(static_cast<levels::Mode>(m))).string(),
+               levelcheck::checkCurve(modes[m]));
+      report((fs::path(contentDir) / "levels").string(), levelcheck::checkRewards(modes));
+    }
   }
   fmt::print("{} level files, {} with problems, {} problems\n", targets.size(), bad, problems);
   return problems == 0 ? 0 : 1;

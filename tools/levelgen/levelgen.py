@@ -710,7 +710,7 @@ DESIGNS = {
                 legs=[(-45, 1), (30, 1), (20, 0.6)], gates=2, bumps_seq=["rut", "rut", "bump"]),
         8: dict(text="Tow the tanker over the speed humps of the long farm road", load="tanker", mass=2400,
                 heading=-45, legs=[(45, 1), (-30, 1), (-20, 1)], gates=2, bumps_seq=["bump", "bump", "ramp"]),
-        9: dict(text="Take the bus over the ramps to the coach yard, slowly", load="bus", mass=6000, heading=0,
+        9: dict(text="Take the bus over the ramps to the coach yard, slowly", load="bus", mass=5000, heading=0,
                 legs=[(-35, 1), (35, 1)], gates=3, road=9, bay_w=5.0, bumps_seq=["bump"]),
         10: dict(text="Hay over the rough course: humps, ruts and ramps to the far barn", load="hay", mass=1900,
                  heading=120, legs=[(40, 1), (-60, 1), (40, 1)], gates=3, cargo=4),
