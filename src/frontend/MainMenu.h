@@ -133,6 +133,8 @@ class MainMenu : public hf::Component, public AdsMenu {
   std::int32_t MaxHillLevelUnlockedIndex = 0, MaxOffroadLevelUnlockedIndex = 0;
   std::int32_t MaxCityLevelUnlockedIndex = 0, MaxBumpyLevelUnlockedIndex = 0;
   bool IsPopUpAdShown = false;
+  // Play of a level panel was pressed; the "Loading" routine runs until the level's scene loads.
+  bool levelOnItsWay_ = false;
 
   static hf::Ref<MainMenu> instance_;
 };

@@ -135,6 +135,10 @@ void MainMenu::OnBumpyLevelButtonClick(int level) {
 
 void MainMenu::OnLevelSelectionPlayButtonClick() {
   frontend::clickSound();
+  // A second press while the level is on its way (the button stays in view while it slides out)
+  // would ask for a second advert and load the level twice.
+  if (levelOnItsWay_) return;
+  levelOnItsWay_ = true;
   startRoutine("Loading");
 }
 

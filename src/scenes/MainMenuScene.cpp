@@ -153,8 +153,8 @@ void buildMainPanel(World& w, GameObject* canvas, MainMenu& menu, MenuFocus& foc
   onClick(play, &menu, [](MainMenu& m) { m.OnPlayClick(); });
   Button* watch = button(w, "WatchAdButton", panel, {0, 0.5f}, {cx, -80}, {620, 130}, "", Style::Secondary);
   GameObject* watchFace = faceOf(*watch);
-  icon(w, "Coin", watchFace, art::coin(70), {0.5f, 0.5f}, {-215, 0}, {70, 70}, {1, 1, 1, 1});
-  text(w, "Label", watchFace, "Watch a video  +100", 48, colour::kPaper, {0.5f, 0.5f}, {40, 0}, {480, 100});
+  icon(w, "Coin", watchFace, art::coin(70), {0.5f, 0.5f}, {-235, 0}, {70, 70}, {1, 1, 1, 1});
+  text(w, "Label", watchFace, "Watch a video  +100", 48, colour::kPaper, {0.5f, 0.5f}, {45, 0}, {480, 100});
   onClick(watch, &menu, [](MainMenu& m) { m.OnWatchAdClick(); });
   menu.WatchAdButton = &watch->gameObject();
 
@@ -179,7 +179,8 @@ void buildMainPanel(World& w, GameObject* canvas, MainMenu& menu, MenuFocus& foc
   onClick(sibling, &menu, [](MainMenu& m) { m.OnSiblingGameClick(); });
   sibling->gameObject().addComponent<GameAdsScaling>();
   sibling->gameObject().addComponent<Collider2D>()->setSize({330, 190});
-  GameObject* badge = at(w, "NewBadge", &sibling->gameObject(), {1, 1}, {-20, -10}, {120, 56});
+  // On the board's corner, above its first line.
+  GameObject* badge = at(w, "NewBadge", &sibling->gameObject(), {1, 1}, {-15, 22}, {120, 56});
   box(badge, colour::kRed, 28)->raycastTarget = false;
   text(w, "Text", badge, "FREE", 30, colour::kPaper, {0.5f, 0.5f}, {0, 0}, {110, 50});
   badge->addComponent<AdShakeScale>();
@@ -272,8 +273,10 @@ void buildSettings(World& w, GameObject* canvas, MainMenu& menu, MenuFocus& focu
 
   settingsRow(w, c, "View distance", -160);
   // Metres of the level's far clip plane. It starts where the level's own slider starts (50), so that
-  // a distance chosen in a level is shown as it is and not rewritten by a visit to the menu.
+  // a distance chosen in a level is shown as it is and not rewritten by a visit to the menu. Whole
+  // metres: the distance beside it reads "361", not "361.3394".
   menu.CameraFarSlider = slider(w, "CameraFarSlider", c, {0.5f, 0.5f}, {140, -160}, {560, 56}, 50, 600, 300);
+  menu.CameraFarSlider->setWholeNumbers(true);
   menu.CameraFarSlider->onValueChanged.addListener([ref = hf::Ref<MainMenu>(&menu)](float) {
     if (ref) ref->OnCameraFarValueChange();
   });

@@ -90,7 +90,7 @@ TEST_F(MenuKeysTest, PopUpsTakeTheKeysAndSlidersMoveWithLeftAndRight) {
   key("down");
   EXPECT_EQ(focusedName(), "CameraFarSlider");
   key("right");
-  EXPECT_EQ(store().getInt("CameraFar", 0), 327) << "300 and 5 % of 50..600, rounded down";
+  EXPECT_EQ(store().getInt("CameraFar", 0), 328) << "300 and 5 % of 50..600, to the nearest metre";
   key("escape");
   EXPECT_EQ(at("Canvas/SettingsPanel")->transform().localScale.x, 0);
   // The main panel has the keys again; a pointer hides the frame.

@@ -3,6 +3,8 @@
 #include "audio/GameMixer.h"
 #include "audio/SoundManager.h"
 #include "engine/core/Log.h"
+#include "engine/ads/ScriptedProvider.h"
+#include "engine/ads/Service.h"
 #include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/Tween.h"
@@ -84,12 +86,19 @@ slider **/SfxSlider -12.5
 expect-pref Sfx -12
 slider **/SfxSlider -13.5
 expect-pref Sfx -14
-slider **/CameraFarSlider 299.9
-expect-pref CameraFar 299
-expect-text **/CameraFarText 299.9
+slider **/CameraFarSlider 412.6
+expect-pref CameraFar 413
+expect-text **/CameraFarText 413
 click **/SettingsPanel/**/Fast
 expect-pref QualitySetting 0
 )");
+  // The menu's slider moves in whole metres; one that moved freely would store the distance rounded
+  // down and show it as it stands.
+  auto* far = get<Slider>("Canvas/SettingsPanel/Card/CameraFarSlider");
+  far->setWholeNumbers(false);
+  far->setValue(299.9f);
+  EXPECT_EQ(store().getInt("CameraFar"), 299);
+  EXPECT_EQ(get<Text>("Canvas/SettingsPanel/Card/CameraFarText")->text, "299.9");
   EXPECT_FLOAT_EQ(sfxDb(), -13.5f);
   EXPECT_EQ(screen(w()).qualityLevel, 0);
   EXPECT_FALSE(interactable("Fast"));
@@ -197,6 +206,30 @@ wait 1
   const double released = w().time().realtimeSinceStartup;
   ASSERT_TRUE(until([&] { return w().activeSceneName() == "GamePlay"; }, 5));
   EXPECT_NEAR(w().time().realtimeSinceStartup - released, 2.0, 0.05);
+}
+
+TEST_F(MenuShellTest, PlayPressedTwiceWhileTheLevelIsOnItsWayAsksForOneAdvertAndLoadsOnce) {
+  auto provider = std::make_unique<ads::ScriptedProvider>();
+  ads::ScriptedProvider& ads = *provider;
+  ads.setReady(ads::AdFormat::Interstitial, true);
+  w().emplace<ads::Service>(w(), std::move(provider));
+  int gamePlayLoads = 0;
+  SceneRegistry::add("GamePlay", [&gamePlayLoads](World&) { ++gamePlayLoads; });
+  openMenu();
+  script(R"(click **/OnPlayClick
+wait 1
+click **/PlayButtonOnTruckSelection
+wait 1
+click **/HillModeButton
+wait 1
+click **/HillLevelsPanel/OnLevelSelectionPlayButtonClick
+click **/HillLevelsPanel/OnLevelSelectionPlayButtonClick
+)");
+  ASSERT_TRUE(until([&] { return gamePlayLoads > 0; }, 8));
+  advance(3);
+  EXPECT_EQ(gamePlayLoads, 1);
+  EXPECT_EQ(ads.count(ads::AdFormat::Interstitial, ads::ScriptedProvider::Op::Show), 1);
+  scenes::registerScenes();
 }
 
 }  // namespace
