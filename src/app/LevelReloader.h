@@ -1,7 +1,9 @@
 #pragma once
 // Live reload for level designers: while `haulfield --level MODE N` plays in a window, an edit to
 // that level's file reloads the "GamePlay" scene, so the change shows at once. The file's modification
-// time and size are looked at once a second of real time; a headless run never installs it.
+// time and size are looked at once a second of real time; a headless run never installs it. A save
+// that does not parse (a file half written, a typing slip) is named in the log and the level plays
+// on as it was until the next save.
 #include "engine/core/World.h"
 
 #include <cstdint>
@@ -20,6 +22,8 @@ class LevelReloader : public hf::Subsystem {
 
   const std::string& path() const { return path_; }
   int reloads() const { return reloads_; }
+  // Saves that were not reloaded because the file did not parse.
+  int refused() const { return refused_; }
 
  private:
   struct Stamp {
@@ -35,6 +39,7 @@ class LevelReloader : public hf::Subsystem {
   double nextLook_ = 0;
   Stamp seen_;
   int reloads_ = 0;
+  int refused_ = 0;
 };
 
 }  // namespace app

@@ -90,6 +90,17 @@ TEST_F(LevelReloadTest, ASavedEditReloadsTheLevelWithinAboutASecondAndOnlyThen) 
   advance(1.6);
   EXPECT_EQ(reloader_->reloads(), 2);
   EXPECT_EQ(description(), "Tow the flatbed to the yard, edited twice");
+
+  // A save that does not parse leaves the level as it was; the save that mends it reloads.
+  edit("\"reward\": 250,", "\"reward\": 250,,", std::chrono::seconds(6));
+  advance(1.6);
+  EXPECT_EQ(reloader_->reloads(), 2);
+  EXPECT_EQ(reloader_->refused(), 1);
+  EXPECT_EQ(description(), "Tow the flatbed to the yard, edited twice");
+  edit("\"reward\": 250,,", "\"reward\": 250,", std::chrono::seconds(8));
+  advance(1.6);
+  EXPECT_EQ(reloader_->reloads(), 3);
+  EXPECT_EQ(reloader_->refused(), 1);
 }
 
 TEST_F(LevelReloadTest, AnEditWhileTheMenuIsShownDoesNotPullThePlayerBackIntoTheLevel) {
