@@ -56,7 +56,7 @@ DrivingControls* addDrivingWidgets(World& w, GameObject& drive) {
   controls->gasButton = uiPanel(w, "Gas", &drive, {1, 0}, {-150, 190}, {170, 240}, key, "Gas")->addComponent<PointerEvents>();
   controls->brakeButton = uiPanel(w, "Brake", &drive, {1, 0}, {-350, 160}, {170, 180}, key, "Brake")->addComponent<PointerEvents>();
 
-  GameObject* gear = uiPanel(w, "GearSelector", &drive, {1, 0.5f}, {-120, 170}, {90, 380}, key);
+  GameObject* gear = uiPanel(w, "GearSelector", &drive, {1, 0.5f}, {-120, 140}, {90, 380}, key);
   auto* slider = gear->addComponent<Slider>();
   slider->direction = Slider::Direction::TopToBottom;
   GameObject* handle = uiPanel(w, "Handle", gear, {0.5f, 1}, {0, 0}, {110, 60}, {0.95f, 0.95f, 0.95f, 0.85f});
@@ -64,9 +64,9 @@ DrivingControls* addDrivingWidgets(World& w, GameObject& drive) {
   slider->handleRect = handle->getComponent<RectTransform>();
   auto* selector = gear->addComponent<GearSelector>();
   selector->slider = slider;
-  selector->driveIndicator = uiPanel(w, "DriveIndicator", &drive, {1, 0.5f}, {-230, 320}, {80, 80}, pressed, "D");
-  selector->neutralIndicator = uiPanel(w, "NeutralIndicator", &drive, {1, 0.5f}, {-230, 170}, {80, 80}, pressed, "N");
-  selector->reverseIndicator = uiPanel(w, "ReverseIndicator", &drive, {1, 0.5f}, {-230, 20}, {80, 80}, pressed, "R");
+  selector->driveIndicator = uiPanel(w, "DriveIndicator", &drive, {1, 0.5f}, {-230, 290}, {80, 80}, pressed, "D");
+  selector->neutralIndicator = uiPanel(w, "NeutralIndicator", &drive, {1, 0.5f}, {-230, 140}, {80, 80}, pressed, "N");
+  selector->reverseIndicator = uiPanel(w, "ReverseIndicator", &drive, {1, 0.5f}, {-230, -10}, {80, 80}, pressed, "R");
   selector->neutralIndicator->setActive(false);
   selector->reverseIndicator->setActive(false);
   controls->gearSelector = selector;

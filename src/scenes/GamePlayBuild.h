@@ -106,6 +106,8 @@ struct Interface {
   hf::GameObject* hornButton = nullptr;
   hf::GameObject* hintLayer = nullptr;
   hf::Text* hintText = nullptr;
+  hf::Text* hintKeysText = nullptr;
+  hf::GameObject* hintBackdrop = nullptr;
   hf::Text* speedText = nullptr;
   hf::Text* gearText = nullptr;
   hf::GameObject* couplingGuide = nullptr;

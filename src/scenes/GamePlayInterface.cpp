@@ -27,7 +27,7 @@ using namespace hf;
 namespace {
 
 // Canvas draw order, bottom first.
-constexpr int kDragOrder = 0, kOnFootOrder = 1, kDriveOrder = 2, kHintOrder = 4, kPlayOrder = 5, kFadeOrder = 20;
+constexpr int kDragOrder = 0, kOnFootOrder = 1, kDriveOrder = 2, kPlayOrder = 5, kHintOrder = 6, kFadeOrder = 20;
 
 const Vec4 kPanelColour{0.05f, 0.07f, 0.09f, 0.82f};
 const Vec4 kGo{0.2f, 0.65f, 0.25f, 0.95f};
@@ -65,7 +65,7 @@ GameObject* dialog(Build& b, const char* name, const char* title, Vec4 titleColo
   World& w = b.w;
   GameObject* shade = stretched(w, name, b.ui.playUi, {0, 0, 0, 0.45f});
   GameObject* box = uiPanel(w, "Box", shade, {0.5f, 0.5f}, {0, 0}, {1100, 720}, kPanelColour);
-  Text* t = text(w, "Title", box, {0.5f, 1}, {0, -90}, {1000, 110}, title, 84);
+  Text* t = text(w, "Title", box, {0.5f, 1}, {0, -50}, {1000, 110}, title, 84);
   t->color = titleColour;
   shade->setActive(false);
   return box;
@@ -85,7 +85,7 @@ void buildOnFoot(Build& b) {
   ui.instructionText =
       &text(w, "InstructionText", ui.fpCanvas, {0.5f, 0}, {0, 90}, {1400, 70}, "Walk: WASD, arrows or the stick. Look: drag or the mouse", 40)->gameObject();
   ui.enterText =
-      &text(w, "EnterText", ui.fpCanvas, {0.5f, 0.5f}, {0, -160}, {1200, 80}, "Get in: press Enter or tap Enter", 52)->gameObject();
+      &text(w, "EnterText", ui.fpCanvas, {0.5f, 0.5f}, {-160, -160}, {1100, 80}, "Get in: E or Enter, A on a gamepad, or tap Enter", 46)->gameObject();
   ui.enterText->setActive(false);
   ui.enterButton = button(b, "EnterButton", ui.fpCanvas, {1, 0}, {-220, 220}, {300, 160}, kGo, "Enter", 56);
   ui.enterButton->setActive(false);
@@ -148,9 +148,10 @@ void buildPlayPanel(Build& b) {
   ui.exitButton->setActive(false);
 
   // The coupling guide: heading error and the ball-to-eye gap, while the tractor is in the zone.
-  ui.couplingGuide = uiPanel(w, "CouplingGuide", ui.playPanel, {0.5f, 1}, {0, -440}, {460, 170}, kPanelColour);
-  ui.headingErrorText = text(w, "HeadingError", ui.couplingGuide, {0.5f, 1}, {0, -45}, {400, 70}, "Heading --", 42);
-  ui.gapText = text(w, "BallGap", ui.couplingGuide, {0.5f, 0}, {0, 45}, {400, 70}, "Gap --", 42);
+  // Right of the tractor, which the player watches while backing up.
+  ui.couplingGuide = uiPanel(w, "CouplingGuide", ui.playPanel, {1, 1}, {-240, -470}, {460, 170}, kPanelColour);
+  ui.headingErrorText = text(w, "HeadingError", ui.couplingGuide, {0.5f, 1}, {0, -15}, {420, 70}, "Heading --", 42);
+  ui.gapText = text(w, "BallGap", ui.couplingGuide, {0.5f, 0}, {0, 15}, {420, 70}, "Gap --", 42);
   ui.couplingGuide->setActive(false);
   ui.playPanel->setActive(false);
 }
@@ -166,43 +167,44 @@ void buildPanels(Build& b) {
 
   GameObject* pause = dialog(b, "PausePanel", "Paused", {1, 1, 1, 1});
   ui.pausePanel = &pause->transform().parent()->gameObject();
-  button(b, "OnResumeClick", pause, {0.5f, 0.5f}, {0, 130}, {500, 130}, kGo, "Resume", 56);
-  text(w, "ViewDistanceLabel", pause, {0.5f, 0.5f}, {-330, -40}, {300, 60}, "View distance", 38);
-  GameObject* track = uiPanel(w, "CameraFarSlider", pause, {0.5f, 0.5f}, {90, -40}, {480, 40}, {0.3f, 0.3f, 0.35f, 1});
+  button(b, "OnResumeClick", pause, {0.5f, 0.5f}, {0, 115}, {500, 130}, kGo, "Resume", 56);
+  text(w, "ViewDistanceLabel", pause, {0.5f, 0.5f}, {-330, -20}, {300, 60}, "View distance", 38);
+  GameObject* track = uiPanel(w, "CameraFarSlider", pause, {0.5f, 0.5f}, {90, -20}, {480, 40}, {0.3f, 0.3f, 0.35f, 1});
   ui.cameraFarSlider = track->addComponent<Slider>();
   ui.cameraFarSlider->setRange(50, 400);
   ui.cameraFarSlider->setWholeNumbers(true);
-  GameObject* fill = uiPanel(w, "Fill", track, {0, 0.5f}, {0, 0}, {480, 40}, {0.3f, 0.7f, 0.35f, 1});
+  // The slider sets the fill's and the handle's anchors; their sizes are what they add to them.
+  GameObject* fill = uiPanel(w, "Fill", track, {0, 0.5f}, {0, 0}, {0, 0}, {0.3f, 0.7f, 0.35f, 1});
   fill->getComponent<Image>()->raycastTarget = false;
   ui.cameraFarSlider->fillRect = fill->getComponent<RectTransform>();
-  GameObject* handle = uiPanel(w, "Handle", track, {0.5f, 0.5f}, {0, 0}, {44, 70}, {0.95f, 0.95f, 0.95f, 1});
+  GameObject* handle = uiPanel(w, "Handle", track, {0.5f, 0.5f}, {0, 0}, {44, 30}, {0.95f, 0.95f, 0.95f, 1});
   handle->getComponent<Image>()->raycastTarget = false;
   ui.cameraFarSlider->handleRect = handle->getComponent<RectTransform>();
-  ui.cameraFarText = text(w, "CameraFarText", pause, {0.5f, 0.5f}, {420, -40}, {160, 60}, "150", 40);
-  button(b, "RateUs", pause, {0.5f, 0.5f}, {0, -150}, {300, 90}, kPlain, "Rate us", 36);
-  leaveButtons(b, pause, 100);
+  ui.cameraFarText = text(w, "CameraFarText", pause, {0.5f, 0.5f}, {420, -20}, {160, 60}, "150", 40);
+  button(b, "RateUs", pause, {0.5f, 0.5f}, {0, -120}, {300, 80}, kPlain, "Rate us", 36);
+  leaveButtons(b, pause, 50);
 
   GameObject* timesUp = dialog(b, "TimesUpPanel", "Time's up!", {1, 0.75f, 0.3f, 1});
   ui.timesUpPanel = &timesUp->transform().parent()->gameObject();
   text(w, "Message", timesUp, {0.5f, 0.5f}, {0, 40}, {1000, 70}, "The clock ran out before the load was in the bay", 40);
-  leaveButtons(b, timesUp, 100);
+  leaveButtons(b, timesUp, 50);
 
   GameObject* fail = dialog(b, "LevelFailPanel", "Level failed", {1, 0.35f, 0.3f, 1});
   ui.levelFailPanel = &fail->transform().parent()->gameObject();
   text(w, "Message", fail, {0.5f, 0.5f}, {0, 40}, {1000, 70}, "Mind the hurdles, the water and the cargo", 40);
-  leaveButtons(b, fail, 100);
+  leaveButtons(b, fail, 50);
 
   GameObject* done = dialog(b, "LevelCompletePanel", "Level complete!", {0.45f, 1, 0.45f, 1});
   ui.levelCompletePanel = &done->transform().parent()->gameObject();
-  text(w, "RewardLabel", done, {0.5f, 0.5f}, {-90, 90}, {300, 90}, "Reward", 52);
-  ui.rewardText = text(w, "RewardText", done, {0.5f, 0.5f}, {120, 90}, {300, 90}, "0", 64);
+  text(w, "RewardLabel", done, {0.5f, 0.5f}, {-150, 130}, {260, 90}, "Reward", 52);
+  ui.rewardText = text(w, "RewardText", done, {0.5f, 0.5f}, {110, 130}, {240, 90}, "0", 64);
   ui.rewardText->color = {1, 0.85f, 0.2f, 1};
-  button(b, "OnNextLevel", done, {0.5f, 0.5f}, {0, -60}, {560, 130}, kGo, "Next level", 56);
+  button(b, "OnNextLevel", done, {0.5f, 0.5f}, {0, -10}, {560, 130}, kGo, "Next level", 56);
   for (int i = 0; i < 4; ++i) {
     static const char* names[4] = {"SiblingGame1", "SiblingGame2", "SiblingGame3", "SiblingGame4"};
-    button(b, names[i], done, {0.5f, 0}, {-375.0f + 250.0f * static_cast<float>(i), 240}, {220, 70}, kPlain, "More games", 28);
+    button(b, names[i], done, {0.5f, 0}, {-375.0f + 250.0f * static_cast<float>(i), 200}, {220, 70}, kPlain, "More games", 28);
   }
-  leaveButtons(b, done, 100);
+  leaveButtons(b, done, 50);
 }
 
 // The minimap's frame: four bars around the minimap cameras' viewport.
@@ -259,7 +261,12 @@ void buildInterface(Build& b) {
   // The next step, in view through the whole level.
   GameObject* hint = uiCanvas(w, "HintLayer", kHintOrder);
   ui.hintLayer = hint;
-  ui.hintText = text(w, "HintText", hint, {0.5f, 1}, {0, -310}, {1400, 70}, "", 50);
+  // Between the minimap and the gear selector, under the clock.
+  ui.hintBackdrop = uiPanel(w, "HintBackdrop", hint, {0.5f, 1}, {0, -322}, {1120, 120}, {0.05f, 0.07f, 0.09f, 0.55f});
+  ui.hintBackdrop->setActive(false);
+  ui.hintText = text(w, "HintText", hint, {0.5f, 1}, {0, -325}, {1100, 66}, "", 50);
+  ui.hintKeysText = text(w, "HintKeys", hint, {0.5f, 1}, {0, -392}, {1100, 48}, "", 30);
+  ui.hintKeysText->color = {0.85f, 0.9f, 0.95f, 1};
 
   ui.fadeCanvas = uiCanvas(w, "FadeInOutCanvas", kFadeOrder);
   GameObject* fade = stretched(w, "FadeInOutImage", ui.fadeCanvas, {0, 0, 0, 0});

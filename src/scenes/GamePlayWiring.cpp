@@ -295,6 +295,9 @@ void wireComponents(Build& b) {
   readout->GearText = b.ui.gearText;
   auto* hint = b.ui.hintLayer->addComponent<LevelHint>();
   hint->HintText = b.ui.hintText;
+  hint->KeysText = b.ui.hintKeysText;
+  hint->Backdrop = b.ui.hintBackdrop;
+  hint->CouplingGuide = b.ui.couplingGuide;
   hint->IntroPanel = b.ui.introPanel;
   hint->EnterButton = b.ui.enterButton;
   hint->DriveCanvas = b.ui.driveCanvas;

@@ -150,8 +150,10 @@ VehicleModel buildTractor(World& w, const std::string& name, int style, GameObje
   part(w, v.body, "CabRoof", box({1.7f, 0.12f, 1.6f}), cab, {0, cabY + 1.0f, cabZ});
   for (float x : {-0.78f, 0.78f})
     for (float z : {-0.7f, 0.7f}) part(w, v.body, "Pillar", box({0.08f, 1.0f, 0.08f}), cab, {x, cabY + 0.45f, cabZ + z});
-  part(w, v.body, "Windscreen", box({1.5f, 0.9f, 0.04f}), paint("Glass", kGlass), {0, cabY + 0.45f, cabZ + 0.7f});
-  part(w, v.body, "RearWindow", box({1.5f, 0.9f, 0.04f}), paint("Glass", kGlass), {0, cabY + 0.45f, cabZ - 0.7f});
+  // The cab's windows are seen through: the driver's view looks out of the windscreen.
+  const auto cabGlass = paint("CabGlass", {kGlass.r, kGlass.g, kGlass.b, 0.3f});
+  part(w, v.body, "Windscreen", box({1.5f, 0.9f, 0.04f}), cabGlass, {0, cabY + 0.45f, cabZ + 0.7f});
+  part(w, v.body, "RearWindow", box({1.5f, 0.9f, 0.04f}), cabGlass, {0, cabY + 0.45f, cabZ - 0.7f});
   part(w, v.body, "Seat", box({0.5f, 0.5f, 0.5f}), paint("Seat", kDark), {0, rear + 0.5f, cabZ - 0.2f});
   // Mudguards over the big rear wheels.
   for (float x : {-0.95f, 0.95f})

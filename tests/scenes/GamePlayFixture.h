@@ -9,6 +9,7 @@
 #include "support/ScriptHarness.h"
 #include "support/TestWorld.h"
 
+#include <functional>
 #include <string>
 
 namespace hf {
@@ -44,7 +45,12 @@ class GamePlayTest : public WorldTest {
   VehicleController* tractor() const;
   // The selector's slider: 0 drive, 1 reverse.
   void selectGear(float value);
-  void frame() { world_->step(1.0 / 60); }
+  void frame() {
+    world_->step(1.0 / 60);
+    if (watch) watch();
+  }
+  // Called after every frame a player's step plays, when set (pictures taken on the way).
+  std::function<void()> watch;
   bool ended() const;
 
   levels::LevelLayout layout;

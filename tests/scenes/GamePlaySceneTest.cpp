@@ -1,6 +1,8 @@
 // The "GamePlay" recipe: what it authors for each mode, and the scene's own button set-up.
 #include "engine/core/World.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Ui.h"
 #include "level/LevelManager.h"
 #include "level/PlayUI.h"
 #include "scenes/GamePlayFixture.h"
@@ -97,6 +99,48 @@ TEST_P(GamePlaySceneTest, StartTakesTheIntroAwayAndWalksThePlayerOn) {
   play("wait 2.5\n");
   EXPECT_FALSE(active("FadeInOutCanvas"));
   EXPECT_EQ(find("HintLayer/HintText")->getComponent<Text>()->text, "Walk to the tractor");
+}
+
+// Nothing on a panel lies over anything else on it, on a wide and on a small window: the dialogs'
+// buttons and texts, and the driving view's clock, hint, coupling guide, minimap and controls.
+TEST_F(GamePlaySceneTest, NothingOnScreenCoversSomethingElse) {
+  open("hill", 1);
+  for (const char* path : {"PlayUI/PlayPanel", "PlayUI/PlayPanel/CouplingGuide", "DriveCanvas", "PlayUI/MinimapBG",
+                           "HintLayer/HintBackdrop"}) {
+    ASSERT_TRUE(find(path)) << path;
+    find(path)->setActive(true);
+  }
+  std::vector<std::pair<std::string, GameObject*>> groups;
+  for (const char* box : {"PlayUI/PausePanel/Box", "PlayUI/TimesUpPanel/Box", "PlayUI/LevelFailPanel/Box",
+                          "PlayUI/LevelCompletePanel/Box"}) {
+    find(box)->transform().parent()->gameObject().setActive(true);
+    groups.emplace_back(box, find(box));
+  }
+  std::vector<GameObject*> driving;
+  for (GameObject* o : find("PlayUI/PlayPanel")->children())
+    if (o->name() != "ExitVehicleAndAttachTractorButton" && o->activeSelf()) driving.push_back(o);
+  for (const char* path : {"HintLayer/HintBackdrop", "PlayUI/MinimapBG", "DriveCanvas/SteerButtons/Left", "DriveCanvas/SteerButtons/Right", "DriveCanvas/Gas",
+                           "DriveCanvas/Brake", "DriveCanvas/GearSelector", "DriveCanvas/DriveIndicator"})
+    driving.push_back(find(path));
+  Ui& ui = Ui::of(*world_);
+  auto overlap = [](const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+  };
+  auto check = [&](const std::string& where, const std::vector<GameObject*>& items) {
+    for (std::size_t i = 0; i < items.size(); ++i)
+      for (std::size_t j = i + 1; j < items.size(); ++j) {
+        ASSERT_TRUE(items[i] && items[j]) << where;
+        const auto a = ui.screenRect(*items[i]), b = ui.screenRect(*items[j]);
+        ASSERT_TRUE(a && b) << where << ": " << items[i]->name() << ", " << items[j]->name();
+        EXPECT_FALSE(overlap(*a, *b)) << where << ": " << items[i]->name() << " and " << items[j]->name();
+      }
+  };
+  for (Vec2 size : {Vec2(1280, 720), Vec2(854, 480)}) {
+    ui.setScreenSize(size);
+    const std::string at = std::to_string(static_cast<int>(size.x)) + "x" + std::to_string(static_cast<int>(size.y));
+    for (auto& [name, box] : groups) check(name + " at " + at, box->children());
+    check("the driving view at " + at, driving);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, GamePlaySceneTest, ::testing::Values("hill", "offroad", "city", "bumpy"));

@@ -144,12 +144,18 @@ TEST_F(LevelKeysTest, AKeyPressesOnlyAButtonThePlayerCouldPress) {
   play("key p down\nwait-real 0.1\nkey p up\nwait-real 0.2\n");
   EXPECT_TRUE(active("PlayUI/PausePanel"));
   EXPECT_EQ(world_->time().timeScale, 0);
+  // No hint over the pause panel; it comes back with the game.
+  EXPECT_EQ(text("HintLayer/HintText"), "");
+  EXPECT_FALSE(active("HintLayer/HintBackdrop"));
   // The first Escape closes the pause's advert, the second resumes.
   play("wait-real 1\nkey escape down\nwait-real 0.1\nkey escape up\nwait-real 1.5\n");
   EXPECT_TRUE(active("PlayUI/PausePanel"));
   play("key escape down\nwait-real 0.1\nkey escape up\nwait-real 0.2\n");
   EXPECT_FALSE(active("PlayUI/PausePanel"));
   EXPECT_EQ(world_->time().timeScale, 1);
+  EXPECT_EQ(text("HintLayer/HintText"), "Reverse into the green zone");
+  EXPECT_NE(text("HintLayer/HintKeys").find("S, Down"), std::string::npos) << "the keys that back up";
+  EXPECT_TRUE(active("HintLayer/HintBackdrop"));
   // The steering-style button swaps the touch buttons for the wheel, and back.
   EXPECT_TRUE(active("DriveCanvas/SteerButtons"));
   play("click PlayUI/PlayPanel/SwitchBtweenArrowSteer\nwait 0.1\n");
