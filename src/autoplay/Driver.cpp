@@ -11,6 +11,7 @@
 #include "engine/vehicle/GearSelector.h"
 #include "engine/vehicle/VehicleController.h"
 #include "engine/vehicle/Walker.h"
+#include "engine/nav/NavAgent.h"
 
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
@@ -370,8 +371,117 @@ bool Driver::follow(const Pose& p, float most, float stopAt, bool backwards, flo
   const float turn = path_.turnWithin(progress_, 6 + 2.5f * v);
   const float forBend = turn > 10 ? std::clamp((7.5f - turn * 0.06f) * bends, 1.8f, most) : most;
   const float forStop = std::sqrt(2 * 0.8f * left) + 0.3f;
-  holdSpeed(p, std::min({most, forBend, forStop}), steerAt(p, path_.at(progress_ + ahead)), backwards);
+  float want = std::min({most, forBend, forStop});
+  if (!backwards) want = giveWay(p, want);
+  float steer = steerAt(p, path_.at(progress_ + ahead));
+  // Towing, the tractor keeps in line enough with its load to pull it: past 30 degrees between
+  // the two it steers less the way that bends them further, and not at all past 50.
+  if (!backwards && attached_) {
+    for (hf::GameObject* o : world_.findAllWithTag("Trailer"))
+      if (o->name() == "Hitch" && o->parent()) {
+        const hf::Vec2 load = glm::normalize(flat(o->parent()->transform().forward()));
+        const float bend = glm::degrees(std::atan2(load.y * p.forward.x - load.x * p.forward.y, glm::dot(load, p.forward)));
+        if (bend * steer > 0) steer *= std::clamp((50 - std::abs(bend)) / 20, 0.0f, 1.0f);
+      }
+  }
+  holdSpeed(p, want, steer, backwards);
   return false;
+}
+
+void Driver::findTraffic() {
+  trafficFound_ = true;
+  for (hf::NavAgent* agent : world_.findObjectsOfType<hf::NavAgent>()) {
+    hf::GameObject& car = agent->gameObject();
+    if (!car.compareTag("Hurdle")) continue;
+    // The loop it drives: the one it stands on.
+    const hf::Vec2 at = flat(car.transform().position());
+    const levels::Traffic* best = nullptr;
+    float nearest = 4;
+    Path bestLoop;
+    for (const levels::Traffic& t : layout_.traffic) {
+      std::vector<hf::Vec2> points;
+      for (const auto& q : t.points) points.push_back(point(q));
+      if (points.size() < 2) continue;
+      points.push_back(points.front());
+      Path loop(points);
+      const float d = glm::length(loop.at(loop.project(at, 0, loop.length())) - at);
+      if (d < nearest) nearest = d, best = &t, bestLoop = loop;
+    }
+    if (!best) continue;
+    Traffic t;
+    t.car = &car;
+    t.loop = bestLoop;
+    t.speed = best->speed;
+    if (const auto* box = car.getComponent<hf::BoxCollider>()) {
+      t.halfLength = box->size().z * 0.5f;
+      t.halfWidth = box->size().x * 0.5f;
+    }
+    traffic_.push_back(t);
+  }
+}
+
+namespace {
+float distanceToSegment(hf::Vec2 p, hf::Vec2 a, hf::Vec2 b) {
+  const hf::Vec2 d = b - a;
+  const float len2 = glm::dot(d, d);
+  const float t = len2 > 0 ? std::clamp(glm::dot(p - a, d) / len2, 0.0f, 1.0f) : 0.0f;
+  return glm::length(p - (a + d * t));
+}
+}  // namespace
+
+bool Driver::meetsTraffic(float s, float back, float t) const {
+  // The tractor's front is about its wheelbase and a bonnet ahead of its rear axle; the rig is some
+  // 1.3 m either side of the route; and a car keeps a metre off it.
+  constexpr float kFront = 4, kRigHalfWidth = 1.3f, kMargin = 1;
+  for (const Traffic& tr : traffic_) {
+    const float len = tr.loop.length();
+    const hf::Vec2 now = flat(tr.car->transform().position());
+    float u = tr.loop.project(now, 0, len) + tr.speed * t;
+    u = std::fmod(u, len);
+    const hf::Vec2 c = tr.loop.at(u), d = tr.loop.direction(u);
+    const hf::Vec2 a = c - d * tr.halfLength, b = c + d * tr.halfLength;
+    for (float x = s - back; x <= s + kFront; x += 1)
+      if (distanceToSegment(path_.at(x), a, b) < tr.halfWidth + kRigHalfWidth + kMargin) return true;
+  }
+  return false;
+}
+
+float Driver::giveWay(const Pose& p, float want) {
+  if (!trafficFound_) findTraffic();
+  if (traffic_.empty()) return want;
+  // The rig reaches back from the rear axle over the load, once hitched.
+  float back = 2;
+  for (hf::GameObject* o : world_.findAllWithTag("Trailer"))
+    if (o->name() == "Hitch" && o->parent() && attached_)
+      back = glm::length(flat(o->parent()->transform().position()) - p.rear) + 5.5f;
+  constexpr float kHorizon = 8, kStep = 0.25f, kAccel = 1.0f, kBrake = 1.5f;
+  const float v = std::max(0.0f, p.speed);
+  // Going on: from the speed it has (from a standstill, pulling away), towards `want`.
+  auto goingOnMeets = [&] {
+    float s = progress_, speed = v;
+    for (float t = 0; t <= kHorizon; t += kStep) {
+      if (meetsTraffic(s, back, t)) return true;
+      speed = std::min(std::max(want, 0.0f), speed + kAccel * kStep);
+      s += speed * kStep;
+    }
+    return false;
+  };
+  // Stopping: where it comes to rest.
+  auto stoppingMeets = [&] {
+    const float s = progress_ + v * v / (2 * kBrake);
+    for (float t = 0; t <= kHorizon; t += kStep)
+      if (meetsTraffic(s, back, t)) return true;
+    return false;
+  };
+  // Once stopped it waits until the way is clear, also when a car comes close to where it stands
+  // (the cars steer round a standing tractor).
+  const bool wasWaiting = waiting_;
+  waiting_ = goingOnMeets() && (waiting_ || !stoppingMeets());
+  // A line for each wait, not for each time it eases off and on again while a car goes by.
+  if (waiting_ && !wasWaiting && world_.time().time - lastGiveWay_ > 5)
+    hf::log("Autoplay: gives way to the traffic at {:.1f} s", world_.time().time);
+  if (waiting_) lastGiveWay_ = world_.time().time;
+  return waiting_ ? 0 : want;
 }
 
 bool Driver::inGear(bool reverse) {

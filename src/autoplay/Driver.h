@@ -22,6 +22,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace hf {
 class GameObject;
@@ -93,6 +94,19 @@ class Driver : public hf::Subsystem {
   // Follows path_ at up to `most` m/s (backwards when `backwards`), slowing for its bends (the
   // more, the smaller `bends`) and to stop at `stopAt` metres along it; true once there.
   bool follow(const Pose& p, float most, float stopAt, bool backwards, float bends = 1);
+  // Patrolling traffic: a car, the loop it drives (from the level file: a player watches it go
+  // round) and its size.
+  struct Traffic {
+    hf::GameObject* car = nullptr;
+    Path loop;
+    float speed = 0, halfLength = 2, halfWidth = 1;
+  };
+  void findTraffic();
+  // Whether the rig, its rear axle at `s` metres along path_ and `back` metres of tractor and load
+  // behind it, stands in the way of a patrolling car `t` seconds from now.
+  bool meetsTraffic(float s, float back, float t) const;
+  // The speed to keep now for the traffic: `want`, or 0 to let a car pass first.
+  float giveWay(const Pose& p, float want);
   // The pedals for `want` m/s in the direction of travel.
   void holdSpeed(const Pose& p, float want, float steer, bool backwards);
   // True when the selector stands at the wanted gear and the gearbox has changed to it.
@@ -125,6 +139,10 @@ class Driver : public hf::Subsystem {
   int tries_ = 0;
   double stalled_ = 0;
   bool realigning_ = false;  // forwards along the line for another try
+  std::vector<Traffic> traffic_;
+  bool trafficFound_ = false;
+  bool waiting_ = false;     // stopped for a car to pass
+  double lastGiveWay_ = -1e9;  // game time of the last wait
 };
 
 }  // namespace autoplay
