@@ -134,6 +134,19 @@ TEST_F(MenuShellTest, TwoNotificationsCloseTogetherAreHiddenByTheFirstTimer) {
   EXPECT_EQ(menu().NoCashMsg->transform().localScale.x, 0);
   EXPECT_EQ(menu().NewTruckUnlockMsg->transform().localScale.x, 0);
   EXPECT_EQ(menu().NotificationsPanel->transform().localScale.x, 0);
+
+  // One still growing when the first timer runs out stays hidden, and does not come back with the
+  // next message.
+  menu().ShowNotificationWithScale(menu().NoCashMsg.get());
+  advance(1.9);
+  menu().ShowNotificationWithScale(menu().NewTruckUnlockMsg.get());
+  advance(0.5);
+  EXPECT_EQ(menu().NewTruckUnlockMsg->transform().localScale.x, 0);
+  advance(2);
+  menu().ShowNotificationWithScale(menu().NoAdAvailableMsg.get());
+  advance(0.3);
+  EXPECT_EQ(menu().NoAdAvailableMsg->transform().localScale.x, 1);
+  EXPECT_EQ(menu().NewTruckUnlockMsg->transform().localScale.x, 0);
 }
 
 TEST_F(MenuShellTest, TheRewardedVideoPaysAHundredCoinsAndTheBalanceFollows) {
