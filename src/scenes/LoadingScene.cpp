@@ -31,12 +31,15 @@ using namespace kit;
 GameObject* buildConsent(World& w, GameObject* canvas, LoadingGame& boot) {
   GameObject* panel = fill(w, "GdprPanel", canvas);
   panel->addComponent<Image>()->color = colour::kShade;
-  GameObject* holder = card(w, "gdprinstructionsholder", panel, {0.5f, 0.5f}, {0, 0}, {1320, 780});
+  // Below the game's name, which is drawn over the panel's shade; opaque, so that the tractor does
+  // not show through the question.
+  GameObject* holder = card(w, "gdprinstructionsholder", panel, {0.5f, 0.5f}, {0, -150}, {1320, 700},
+                            {colour::kCard.r, colour::kCard.g, colour::kCard.b, 1});
   text(w, "Heading", holder, "Before you play", type::kHeading, colour::kYellow, {0.5f, 1}, {0, -90}, {1200, 90});
   text(w, "Body", holder,
        "Haulfield is free because it shows adverts. May they be chosen for you, using information about "
        "how you use this device? You can change this later in the menu.",
-       type::kBody, colour::kPaper, {0.5f, 1}, {0, -270}, {1120, 220});
+       type::kBody, colour::kPaper, {0.5f, 1}, {0, -245}, {1120, 200});
   Button* relevant = button(w, "ShowRelevant", holder, {0.5f, 0}, {-285, 250}, {540, 140}, "Yes, personalise",
                             Style::Main);
   onClick(relevant, &boot, [](LoadingGame& b) { b.RelevantOrIrrelevantAds("ShowRelevant"); });
@@ -70,6 +73,8 @@ void buildBootScreen(World& w, GameObject* adsManager) {
   auto* boot = w.createObject("LoadingGame")->addComponent<LoadingGame>();
   boot->PrivacyLink = kPrivacyLink.get();
   boot->AdsManagerObject = adsManager;
+  // First, so that the title and the shade at the top are drawn over the consent panel's shade.
+  GameObject* focusObject = buildConsent(w, canvas, *boot);
 
   // A shade from the top, so that the title reads over the sky.
   GameObject* shade = w.createObject("Shade", canvas);
@@ -100,7 +105,6 @@ void buildBootScreen(World& w, GameObject* adsManager) {
   boot->thankyou = thanks;
   thanks->setActive(false);
 
-  GameObject* focusObject = buildConsent(w, canvas, *boot);
   focusObject->getComponent<MenuFocus>()->FocusFrame = focusFrame(w);
 }
 
