@@ -372,7 +372,7 @@ bool Driver::follow(const Pose& p, float most, float stopAt, bool backwards, flo
   const float forBend = turn > 10 ? std::clamp((7.5f - turn * 0.06f) * bends, 1.8f, most) : most;
   const float forStop = std::sqrt(2 * 0.8f * left) + 0.3f;
   float want = std::min({most, forBend, forStop});
-  if (!backwards) want = giveWay(p, want);
+  if (!backwards) want = mindStones(p, giveWay(p, want));
   float steer = steerAt(p, path_.at(progress_ + ahead));
   // Towing, the tractor keeps in line enough with its load to pull it: past 30 degrees between
   // the two it steers less the way that bends them further, and not at all past 50.
@@ -482,6 +482,81 @@ float Driver::giveWay(const Pose& p, float want) {
     hf::log("Autoplay: gives way to the traffic at {:.1f} s", world_.time().time);
   if (waiting_) lastGiveWay_ = world_.time().time;
   return waiting_ ? 0 : want;
+}
+
+float Driver::mindStones(const Pose& p, float want) {
+  if (!stonesFallen_) {
+    // The slide lets its stones go as the tractor drives into it: they show and fall.
+    for (hf::SphereCollider* c : world_.findObjectsOfType<hf::SphereCollider>()) {
+      hf::GameObject& o = c->gameObject();
+      if (!o.compareTag("Hurdle") || !o.parent() || o.parent()->name() != "Stones") continue;
+      stones_.push_back({&o, c->radius(), o.transform().position(), world_.time().time});
+    }
+    if (stones_.empty()) return want;
+    stonesFallen_ = true;
+    hf::log("Autoplay: stops for the landslide at {:.1f} s", world_.time().time);
+  }
+  const double now = world_.time().time;
+  bool rolling = false;
+  for (Stone& st : stones_) {
+    const hf::Vec3 at = st.stone->transform().position();
+    const float dt = std::max(world_.time().deltaTime, 1e-3f);
+    if (glm::length(at - st.last) / dt > 0.3f) st.movedAt = now;
+    st.last = at;
+    if (now - st.movedAt < 1.0 && glm::length(flat(at) - p.pivot) < 40) rolling = true;
+  }
+  if (rolling) return 0;
+  if (!detoured_) {
+    hf::log("Autoplay: the stones lie still at {:.1f} s", now);
+    detourStones(p);
+  }
+  // Slowly past them.
+  for (const Stone& st : stones_)
+    if (glm::length(flat(st.last) - p.pivot) < 15) return std::min(want, 3.0f);
+  return want;
+}
+
+void Driver::detourStones(const Pose& p) {
+  detoured_ = true;
+  // Each stone near the way ahead asks the rig to pass it with room to spare on the side away
+  // from it; the route bends out from 12 m before it to the load's length after it.
+  struct Ask {
+    float at, offset;
+  };
+  std::vector<Ask> asks;
+  for (const Stone& st : stones_) {
+    const hf::Vec2 at = flat(st.last);
+    const float s = path_.project(at, progress_ - 5, 150);
+    const hf::Vec2 d = path_.direction(s);
+    const float side = glm::dot(at - path_.at(s), hf::Vec2{d.y, -d.x});
+    const float room = st.radius + 2.2f;
+    if (std::abs(side) >= room || s < progress_ - 3) continue;
+    asks.push_back({s, side >= 0 ? side - room : side + room});
+  }
+  if (asks.empty()) return;
+  auto offsetAt = [&](float s) {
+    float o = 0;
+    for (const Ask& a : asks) {
+      const float before = a.at - 12, after = a.at + 14;
+      float w = 0;
+      if (s >= before - 10 && s < before) w = (s - (before - 10)) / 10;
+      else if (s >= before && s <= after) w = 1;
+      else if (s > after && s < after + 10) w = 1 - (s - after) / 10;
+      if (std::abs(a.offset * w) > std::abs(o)) o = a.offset * w;
+    }
+    return o;
+  };
+  std::vector<hf::Vec2> points;
+  const float from = std::max(0.0f, progress_ - 2), keep = path_.length() - stopAt_;
+  for (float s = from; s < path_.length(); s += 2) {
+    const hf::Vec2 d = path_.direction(s);
+    points.push_back(path_.at(s) + hf::Vec2{d.y, -d.x} * offsetAt(s));
+  }
+  points.push_back(path_.at(path_.length()));
+  for (const Ask& a : asks) hf::log("Autoplay: steers {:.1f} m round a stone", a.offset);
+  path_ = Path(points);
+  progress_ = path_.project(p.rear, 0, 10);
+  stopAt_ = path_.length() - keep;
 }
 
 bool Driver::inGear(bool reverse) {

@@ -107,6 +107,10 @@ class Driver : public hf::Subsystem {
   bool meetsTraffic(float s, float back, float t) const;
   // The speed to keep now for the traffic: `want`, or 0 to let a car pass first.
   float giveWay(const Pose& p, float want);
+  // A landslide's stones: the speed to keep now (0 while they roll) and, once they lie still, a way
+  // round those on the route.
+  float mindStones(const Pose& p, float want);
+  void detourStones(const Pose& p);
   // The pedals for `want` m/s in the direction of travel.
   void holdSpeed(const Pose& p, float want, float steer, bool backwards);
   // True when the selector stands at the wanted gear and the gearbox has changed to it.
@@ -143,6 +147,14 @@ class Driver : public hf::Subsystem {
   bool trafficFound_ = false;
   bool waiting_ = false;     // stopped for a car to pass
   double lastGiveWay_ = -1e9;  // game time of the last wait
+  struct Stone {
+    hf::GameObject* stone = nullptr;
+    float radius = 0.5f;
+    hf::Vec3 last{0, 0, 0};
+    double movedAt = 0;  // game time it last moved
+  };
+  std::vector<Stone> stones_;
+  bool stonesFallen_ = false, detoured_ = false;
 };
 
 }  // namespace autoplay

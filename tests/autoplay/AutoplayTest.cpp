@@ -31,11 +31,11 @@ int seconds(const std::string& clock) {
 }
 
 // Levels the driver does not finish yet, each with what ends it (see the note of the autoplay
-// work); their rows are printed with the others. Landslide stones rolling onto the road: hill 5,
-// 8, 10, 14, 15. Cargo creeping off the deck on long grades: hill 9, 12, offroad 15. The bus
-// against a barrier after a bend: hill 13, city 15; stuck with the bus in a tight bend: city 8,
-// 12, bumpy 9. The ford: offroad 13. A hurdle on the inside of a bend: city 14.
-const std::set<std::string> kNotYet = {"hill 5", "hill 8", "hill 9", "hill 10", "hill 12", "hill 13", "hill 14", "hill 15", "offroad 13", "offroad 15", "city 8", "city 12", "city 14", "city 15", "bumpy 9"};
+// work); their rows are printed with the others. Cargo creeping off the deck on long grades:
+// hill 9, 12, 14, offroad 15. The bus against a barrier after a bend: hill 13, city 15; stuck
+// with the bus in a tight bend: city 8, 12, bumpy 9; the bus into the ford: offroad 13. A hurdle
+// on the inside of a bend: city 14.
+const std::set<std::string> kNotYet = {"hill 9", "hill 12", "hill 13", "hill 14", "offroad 13", "offroad 15", "city 8", "city 12", "city 14", "city 15", "bumpy 9"};
 
 #ifndef HF_SANITIZED
 // One process plays every level, as `haulfield --autoplay all` does for a player: the table goes
