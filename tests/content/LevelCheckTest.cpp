@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -98,6 +99,9 @@ std::vector<levelcheck::LevelFigures> soundMode() {
     f.bayWidth = 6 - 0.12f * i;
     f.share = 0.4f + 0.02f * i;
     f.load = loads[i % 7];
+    // a yard leg, then a turn 12 degrees sharper each level into a longer leg
+    const float turn = 12.0f * static_cast<float>(i) * 3.14159265f / 180, leg = 30.0f + 4.0f * static_cast<float>(i);
+    f.tow = {{0, 0}, {0, 40}, {leg * std::sin(turn), 40 + leg * std::cos(turn)}};
     mode.push_back(f);
   }
   return mode;
@@ -125,6 +129,11 @@ TEST(LevelCheckTest, AModeMustGrowHarderFromItsFirstLevelToItsLast) {
       {"curve.parkingBay.width", [](auto& m) { for (int i = 10; i < 15; ++i) m[i].bayWidth = 6; }},
       // the first levels leave less time to spare than the later ones
       {"curve.route", [](auto& m) { m[0].share = m[1].share = 0.72f; }},
+      // level 9 is level 2 again, moved and turned about
+      {"curve.layout", [](auto& m) {
+         m[8].tow.clear();
+         for (const auto& p : m[1].tow) m[8].tow.push_back({100 - p[1], 50 + p[0]});
+       }},
       {"curve.load.kind", [](auto& m) { for (auto& f : m) if (f.load == levels::LoadKind::Bus) f.load = levels::LoadKind::Car; }},
   };
   for (const auto& c : cases) {

@@ -416,6 +416,7 @@ LevelFigures figuresOf(const LevelLayout& L, Mode mode, int id) {
   f.bayWidth = L.parkingBay.width;
   f.share = e.countdown > 0 ? e.seconds / static_cast<float>(e.countdown) : 1;
   f.load = L.load.kind;
+  f.tow = L.route.tow;
   return f;
 }
 
@@ -462,6 +463,32 @@ std::vector<Problem> checkCurve(const std::vector<LevelFigures>& levels) {
           out.push_back({fig.field, fmt::format("levels {}-{} average {:.1f} ({}), levels {}-{} {:.1f}: the later ones "
                                                 "must ask more", t * third + 1, (t + 1) * third, mean[t], fig.what,
                                                 (t - 1) * third + 1, t * third, mean[t - 1])});
+    }
+  // No two levels are one layout: their tow routes differ in the number of legs, a leg's length (by a
+  // tenth) or a turn (by 10 degrees), wherever they lie and whichever way they face.
+  auto shape = [](const levels::PointList& route) {
+    std::vector<std::pair<float, float>> legs;  // length, turn from the leg before (degrees)
+    for (std::size_t i = 1; i < route.size(); ++i) {
+      const V2 d = toV2(route[i]) - toV2(route[i - 1]);
+      float turn = 0;
+      if (i > 1) {
+        const V2 before = toV2(route[i - 1]) - toV2(route[i - 2]);
+        turn = std::atan2(cross(before, d), dot(before, d)) * 180 / 3.14159265f;
+      }
+      legs.emplace_back(length(d), turn);
+    }
+    return legs;
+  };
+  for (std::size_t a = 0; a < levels.size(); ++a)
+    for (std::size_t b = a + 1; b < levels.size(); ++b) {
+      const auto sa = shape(levels[a].tow), sb = shape(levels[b].tow);
+      bool same = sa.size() == sb.size() && !sa.empty();
+      for (std::size_t i = 0; same && i < sa.size(); ++i)
+        same = std::abs(sa[i].first - sb[i].first) <= 0.1f * std::max(sa[i].first, sb[i].first) &&
+               std::abs(sa[i].second - sb[i].second) <= 10;
+      if (same)
+        out.push_back({"curve.layout", fmt::format("levels {} and {} share one layout: their tow routes have the "
+                                                       "same legs and turns", a + 1, b + 1)});
     }
   // Every trailer, the car and the bus are towed in the mode.
   for (levels::LoadKind kind : {levels::LoadKind::Flatbed, levels::LoadKind::Hay, levels::LoadKind::Tipper,

@@ -43,12 +43,13 @@ struct LevelFigures {
   float zoneWidth = 0, bayWidth = 0;
   float share = 0;  // of the countdown a careful drive takes
   levels::LoadKind load = levels::LoadKind::Flatbed;
+  levels::PointList tow;  // the tow route, whose shape no other level of the mode shares
 };
 LevelFigures figuresOf(const levels::LevelLayout& level, levels::Mode mode, int id);
 
 // A mode's levels 1..15 in order grow harder: longer tows, more gates and hazards, heavier loads,
-// tighter hitch zones and bays, less time to spare, better pay, and every load is towed somewhere.
-// Fields are "curve.<figure>".
+// tighter hitch zones and bays, less time to spare, better pay, and every load is towed somewhere;
+// no two levels share the shape of their tow route. Fields are "curve.<figure>".
 std::vector<Problem> checkCurve(const std::vector<LevelFigures>& mode);
 
 // What the four modes pay (each the fifteen levels' figures in order; the modes in the order of

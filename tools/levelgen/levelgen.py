@@ -626,7 +626,7 @@ DESIGNS = {
         11: dict(text="Bring the tanker down the mountain in the rain, slow on the bends", load="tanker", mass=3000,
                  heading=-135, legs=[(45, 1), (-60, 1), (55, 1), (-40, 1)], gates=3, climbs=[-1, 1, -1], water=2),
         12: dict(text="By headlight, tow the flatbed of crates across the high road to the market", load="flatbed",
-                 mass=2400, heading=90, legs=[(-40, 1), (50, 1), (-45, 1), (30, 1)], gates=3, cargo=5, road=9),
+                 mass=2400, heading=90, legs=[(-30, 0.7), (55, 1.3), (-70, 0.8), (35, 1.2)], gates=3, cargo=5, road=9),
         13: dict(text="Pull the broken bus over the mountain to the town depot", load="bus", mass=5500, heading=0, grade=7,
                  legs=[(35, 1), (-50, 1), (40, 1.1), (-30, 0.9)], gates=4, road=10, slide=0.6),
         14: dict(text="Snow on the pass: drag the log trailer up and over to the mill", load="logs", mass=3400,
