@@ -55,6 +55,7 @@ void BM_MainMenuLoad(benchmark::State& state) {
     world->loadSceneNow("MainMenu");
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
+  state.counters["objects"] = static_cast<double>(world->objectCount());
 }
 BENCHMARK(BM_MainMenuLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
