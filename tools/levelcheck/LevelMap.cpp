@@ -69,7 +69,9 @@ class Canvas {
   }
   void line(V2 a, V2 b, float thickness, Colour c, float dash = 0) {
     const float len = length(b - a);
-    const int n = std::max(1, static_cast<int>(len * 2));
+    // Discs every half pixel for a thin line; a thick one (a road) needs them only a quarter of its
+    // width apart.
+    const int n = std::max(1, static_cast<int>(len * 2 / std::max(1.0f, thickness * 0.125f)));
     for (int i = 0; i <= n; ++i) {
       const float t = static_cast<float>(i) / n;
       if (dash > 0 && std::fmod(t * len, dash * 2) > dash) continue;
@@ -204,13 +206,19 @@ void shadeGround(Canvas& c, const levels::LevelLayout& level, levels::Mode mode,
   const auto built = scenes::buildLevelGround(level, mode, id);
   const scenes::LevelGround& ground = *built;
   const float lo = ground.minHeight(), span = std::max(1.0f, ground.maxHeight() - lo);
+  // The ground's height once for each pixel and for a row and a column beyond the upper left edge.
+  const int n = kMapPixels + 1;
+  std::vector<float> heights(static_cast<std::size_t>(n) * n);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x)
+      heights[static_cast<std::size_t>(y) * n + x] =
+          ground.height((x - 1) / proj.scale - proj.size * 0.5f, proj.size * 0.5f - (y - 1) / proj.scale);
   for (int y = 0; y < kMapPixels; ++y)
     for (int x = 0; x < kMapPixels; ++x) {
-      const float wx = x / proj.scale - proj.size * 0.5f, wz = proj.size * 0.5f - y / proj.scale;
-      const float h = ground.height(wx, wz);
-      const float e = 0.5f / proj.scale;
-      // Light from the upper left, so slopes read at a glance.
-      const float shade = std::clamp(0.5f + (ground.height(wx - e, wz + e) - h) * 1.5f, 0.15f, 1.0f);
+      const float h = heights[static_cast<std::size_t>(y + 1) * n + x + 1];
+      // Light from the upper left, so slopes read at a glance: the rise from the pixel up and to the
+      // left of this one.
+      const float shade = std::clamp(0.5f + (heights[static_cast<std::size_t>(y) * n + x] - h) * 0.75f, 0.15f, 1.0f);
       const float t = (h - lo) / span;
       // The city is paved in stone grey, the country green.
       const Colour base = mode == levels::Mode::City
