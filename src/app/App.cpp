@@ -237,7 +237,8 @@ int run(const AppOptions& given) {
     }
     if (!options.recordAudio.empty()) {
       auto& audio = hf::AudioSystem::of(world);
-      hf::writeWav(options.recordAudio, audio.recording(), 2, audio.sampleRate());
+      // A recording asked for and not written is a failed run, as with --record.
+      if (!hf::writeWav(options.recordAudio, audio.recording(), 2, audio.sampleRate()) && code == 0) code = 1;
     }
     if (options.dumpTree) std::fputs(dumpTree(world).c_str(), stdout);
     if (!runner) return code;

@@ -2,6 +2,7 @@
 #include "app/BuildInfo.h"
 #include "engine/backend/RunWindowed.h"
 #include "engine/core/Settings.h"
+#include "scenes/LevelFile.h"
 
 #include <CLI/CLI.hpp>
 
@@ -170,14 +171,15 @@ int main(int argc, char** argv) {
     }
   }
   if (level.size() == 2) {
+    int number = 0;
+    const auto [end, ec] = std::from_chars(level[1].data(), level[1].data() + level[1].size(), number);
+    const bool whole = ec == std::errc() && end == level[1].data() + level[1].size();
+    if (!levels::modeFromName(level[0]) || !whole || number < 1 || number > 15)
+      return usageError(std::string(autoplayLevel.empty() ? "--level" : "--autoplay") +
+                        ": expected a mode (hill, offroad, city or bumpy) and a level number 1 to 15, found '" +
+                        level[0] + " " + level[1] + "'");
     o.levelMode = level[0];
-    try {
-      std::size_t used = 0;
-      o.levelNumber = std::stoi(level[1], &used);
-      if (used != level[1].size()) o.levelNumber = 0;
-    } catch (const std::exception&) {
-      o.levelNumber = 0;
-    }
+    o.levelNumber = number;
     if (!autoplayLevel.empty()) {
       o.autoplayMode = std::exchange(o.levelMode, {});
       o.autoplayNumber = std::exchange(o.levelNumber, 0);

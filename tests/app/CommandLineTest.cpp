@@ -50,6 +50,12 @@ TEST_F(CommandLineTest, UsageErrorsAreOneLineAndTheHelpHintWithCodeTwo) {
       {{"--seconds", "1", "--seed", "-3"}, "haulfield: --seed: expected a whole number from 0 to 2^64 - 1, found '-3'"},
       {{"--seconds", "1", "--seed", "18446744073709551616"},
        "haulfield: --seed: expected a whole number from 0 to 2^64 - 1, found '18446744073709551616'"},
+      {{"--seconds", "1", "--level", "farm", "1"},
+       "haulfield: --level: expected a mode (hill, offroad, city or bumpy) and a level number 1 to 15, found 'farm 1'"},
+      {{"--seconds", "1", "--level", "hill", "x"},
+       "haulfield: --level: expected a mode (hill, offroad, city or bumpy) and a level number 1 to 15, found 'hill x'"},
+      {{"--seconds", "1", "--level", "city", "16"},
+       "haulfield: --level: expected a mode (hill, offroad, city or bumpy) and a level number 1 to 15, found 'city 16'"},
       {{"--seconds", "1", "--bogus"}, "haulfield: The following argument was not expected: --bogus"},
       {{"--seconds", "1", "stray"}, "haulfield: The following argument was not expected: stray"},
       {{"--seconds", "1", "--screenshot-after", "soon", "shot.png"},
@@ -61,7 +67,9 @@ TEST_F(CommandLineTest, UsageErrorsAreOneLineAndTheHelpHintWithCodeTwo) {
   for (const auto& c : cases) {
     std::vector<std::string> args{"--headless", "--data-dir", data};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    SCOPED_TRACE(c.args.back());
+    std::string given;
+    for (const auto& a : c.args) given += a + " ";
+    SCOPED_TRACE(given);
     EXPECT_EQ(run(args), 2);
     EXPECT_EQ(stderrLines(), (std::vector<std::string>{c.line, kHelpHint}));
     EXPECT_FALSE(fs::exists(dir / "data")) << "refused before the game starts";
@@ -140,6 +148,25 @@ TEST_F(CommandLineTest, SettingsThatFitNoDeclarationAreOneLineEachAndTheRunGoesO
   EXPECT_NE(fromFile.find(file + ": Setting 'ads.fill_rate' = \"lots\" is not a number from 0 to 1; keeping 1\n"),
             std::string::npos)
       << fromFile;
+}
+
+TEST_F(CommandLineTest, RecordAudioWritesWhatTheRunSoundedLikeOrFailsSayingSo) {
+  const std::string data = (dir / "data").string();
+  const std::string wav = (dir / "run.wav").string();
+  ASSERT_EQ(run({"--headless", "--seconds", "1", "--data-dir", data, "--record-audio", wav}), 0) << read("stderr.txt");
+  std::ifstream in(wav, std::ios::binary);
+  std::string head(44, '\0');
+  ASSERT_TRUE(in.read(head.data(), 44));
+  EXPECT_EQ(head.substr(0, 4), "RIFF");
+  EXPECT_EQ(head.substr(8, 4), "WAVE");
+  EXPECT_EQ(static_cast<unsigned char>(head[22]), 2u) << "stereo";
+  // One second of the 48 kHz stereo mix at 16 bits, give or take a frame of the virtual clock.
+  const auto bytes = static_cast<double>(fs::file_size(wav)) - 44;
+  EXPECT_NEAR(bytes, 48000.0 * 4, 48000.0 * 4 / 30);
+
+  const std::string nowhere = (dir / "no-such-folder" / "run.wav").string();
+  EXPECT_EQ(run({"--headless", "--seconds", "1", "--data-dir", data, "--record-audio", nowhere}), 1);
+  EXPECT_NE(read("stderr.txt").find("WAV " + nowhere + ": cannot be written"), std::string::npos) << read("stderr.txt");
 }
 
 TEST_F(CommandLineTest, WithoutADisplayTheWindowedGameSaysItRendersOffScreen) {
