@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <numbers>
 #include <thread>
 
 namespace hf {
@@ -91,6 +92,11 @@ TEST_P(MixLevels, SourcesIntoGroupsIntoTheOutput) {
   g->setVolumeDb(c.groupDb);
   sys.start({constant(0.5f, 0.1), c.volume, 1, false, g});
   std::vector<float> out(2 * 256, -9);
+  // Below the ceiling from the first sample; above it, once the limiter has taken it down.
+  sys.mix(out.data(), 256);
+  if (c.expected < AudioSystem::kCeiling) {
+    for (float s : out) ASSERT_NEAR(s, c.expected, 1e-5f);
+  }
   sys.mix(out.data(), 256);
   for (float s : out) ASSERT_NEAR(s, c.expected, 1e-5f);
 }
@@ -98,7 +104,7 @@ TEST_P(MixLevels, SourcesIntoGroupsIntoTheOutput) {
 INSTANTIATE_TEST_SUITE_P(Audio, MixLevels,
                          ::testing::Values(MixCase{"full", 0, 1, 0.5f}, MixCase{"half", -6.0206f, 1, 0.25f},
                                            MixCase{"volume", 0, 0.5f, 0.25f}, MixCase{"silence", -80, 1, 0.0f},
-                                           MixCase{"boost_clipped", 20, 1, 1.0f}),
+                                           MixCase{"boost_limited", 20, 1, AudioSystem::kCeiling}),
                          [](const auto& i) { return std::string(i.param.name); });
 
 TEST(AudioSystem, VoicesSumPlayToTheirEndAndLoop) {
@@ -121,6 +127,43 @@ TEST(AudioSystem, VoicesSumPlayToTheirEndAndLoop) {
   sys.mix(out.data(), 400);
   for (float s : out) ASSERT_EQ(s, 0.0f);
   EXPECT_EQ(sys.start({nullptr, 1, 1, false, nullptr}), 0u);
+}
+
+// Two loud sounds at once (a gate beside the camera over the engine at full pull): the sum is
+// turned down as a whole, so it keeps its shape instead of being clipped flat, and once the loud part
+// is over the output comes back to full level.
+TEST(AudioSystem, ALoudSumIsTurnedDownWholeAndComesBackWhenItIsQuieter) {
+  constexpr int kBlock = 512;
+  std::vector<float> wave(48000);
+  for (std::size_t i = 0; i < wave.size(); ++i) wave[i] = 0.7f * std::sin(2 * float(std::numbers::pi) * 440 * float(i) / 48000);
+  auto sine = makeClip("sine", wave, 1);
+  AudioSystem sys;
+  const auto a = sys.start({sine, 1, 1, true, nullptr});
+  const auto b = sys.start({sine, 1, 1, true, nullptr});  // in phase: peaks of 1.4
+  std::vector<float> out(2 * kBlock);
+  float peak = 0;
+  for (int block = 0; block < 40; ++block) {
+    sys.mix(out.data(), kBlock);
+    if (block == 0) continue;  // the attack
+    // Every frame is the sum times one gain for the block: the wave's shape is kept.
+    const float gain = out[2 * (kBlock - 1)] / (2 * wave[std::size_t(block * kBlock + kBlock - 1) % wave.size()]);
+    EXPECT_GT(gain, 0.55f);
+    for (int f = 0; f < kBlock; ++f) {
+      const float sum = 2 * wave[std::size_t(block * kBlock + f) % wave.size()];
+      ASSERT_NEAR(out[2 * f], gain * sum, 2e-3f) << "block " << block << ", frame " << f;
+      ASSERT_EQ(out[2 * f], out[2 * f + 1]);
+      peak = std::max(peak, std::abs(out[2 * f]));
+    }
+  }
+  EXPECT_LE(peak, AudioSystem::kCeiling + 1e-4f);
+  EXPECT_GT(peak, AudioSystem::kCeiling - 0.01f);
+  // The loud part ends; a quiet sound is back at its own level within a second.
+  sys.stop(a);
+  sys.stop(b);
+  sys.start({constant(0.25f, 2), 1, 1, false, nullptr});
+  for (int block = 0; block < 94; ++block) sys.mix(out.data(), kBlock);
+  EXPECT_NEAR(out[0], 0.25f, 0.005f);
+  EXPECT_NEAR(out[2 * kBlock - 1], 0.25f, 0.005f);
 }
 
 TEST(AudioSystem, ARunawayOfSoundsIsBounded) {

@@ -247,14 +247,37 @@ void AudioSystem::mixVoiceLocked(Voice& v, float* out, int frames) {
   placeLocked(v, channels, made, out);
 }
 
+void AudioSystem::limitLocked(float* out, int frames) {
+  const std::size_t samples = 2 * std::size_t(frames);
+  float peak = 0;
+  for (std::size_t i = 0; i < samples; ++i)
+    if (std::isfinite(out[i])) peak = std::max(peak, std::abs(out[i]));
+  const float needed = peak > kCeiling ? kCeiling / peak : 1.0f;
+  const float from = limiterGain_;
+  const float released =
+      from + (1 - from) * float(1 - std::exp(-double(frames) / (kLimiterReleaseSeconds * sampleRate_)));
+  const float to = std::min(needed, released);
+  limiterGain_ = to;
+  if (from < 1 || to < 1) {
+    // Down within the attack, up across the whole block: a glide, so the gain itself never clicks.
+    const int ramp = to < from ? std::min(frames, kLimiterAttackFrames) : frames;
+    for (int f = 0; f < frames; ++f) {
+      const float g = f < ramp ? from + (to - from) * float(f + 1) / float(ramp) : to;
+      out[2 * f] *= g;
+      out[2 * f + 1] *= g;
+    }
+  }
+  // What the attack lets past is clipped rather than wrapped by the device.
+  for (std::size_t i = 0; i < samples; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
 void AudioSystem::mix(float* out, int frames) {
   if (!out || frames <= 0) return;
   std::fill(out, out + 2 * std::size_t(frames), 0.0f);
   std::lock_guard lock(mutex_);
   for (auto& v : voices_)
     if (!v.finished) mixVoiceLocked(v, out, frames);
-  // A sum beyond full scale is clipped rather than wrapped by the device.
-  for (std::size_t i = 0; i < 2 * std::size_t(frames); ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  limitLocked(out, frames);
   if (recording_) {
     const std::size_t room = recordLimit_ - std::min(recordLimit_, recorded_.size());
     const std::size_t n = std::min(room, 2 * std::size_t(frames));

@@ -30,6 +30,9 @@ class AudioSystem : public Subsystem {
   static constexpr int kSampleRate = 48000;
   // Voices beyond this many are refused (one log line): a runaway of one-shots stays bounded.
   static constexpr std::size_t kMaxVoices = 256;
+  static constexpr float kCeiling = 0.9f;  // the output's loudest sample, about -1 dB of full scale
+  static constexpr int kLimiterAttackFrames = 32;
+  static constexpr double kLimiterReleaseSeconds = 0.25;
 
   explicit AudioSystem(int sampleRate = kSampleRate);
   ~AudioSystem() override;
@@ -87,6 +90,9 @@ class AudioSystem : public Subsystem {
   std::size_t voiceCount() const;
 
   // Fills `frames` frames of interleaved stereo (2 floats a frame), each sample in [-1, 1].
+  // A sum louder than kCeiling is turned down as a whole instead of clipped: the output's gain falls
+  // to what the block's peak needs within kLimiterAttackFrames and comes back over about
+  // kLimiterReleaseSeconds once the mix is quieter again.
   // Called by the device, from its own thread.
   void mix(float* interleavedStereo, int frames);
   int sampleRate() const { return sampleRate_; }
@@ -134,6 +140,8 @@ class AudioSystem : public Subsystem {
   int readLocked(Voice& v, int frames, int& channels);
   // Adds block_ into the output through the voice's low-pass, gain and pan.
   void placeLocked(Voice& v, int channels, int frames, float* out);
+  // Brings a mixed block under the ceiling (see mix()).
+  void limitLocked(float* out, int frames);
 
   const int sampleRate_;
   mutable std::mutex mutex_;
@@ -151,6 +159,7 @@ class AudioSystem : public Subsystem {
   Ref<Component> earSource_;
   double nextEarSearch_ = 0;
   std::vector<float> block_;  // mixing thread: one voice's frames before they are placed
+  float limiterGain_ = 1;     // mixing thread: the output's gain at the end of the last block
   // Null device: real seconds already pulled, and the scratch stream.
   double pulledUntil_ = -1;
   double frameRemainder_ = 0;
