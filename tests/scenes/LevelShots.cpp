@@ -4,7 +4,11 @@
 // fade, on foot, the enter prompt, in the cab, the engine on, the pause panel, reversing, the
 // hitch zone with the coupling guide, at the load, the hitch view, hitched, a gate, towing, the
 // bay and the completion panel; and, in a second run of the level, the fail panel after a drive
-// into water. The four looks are hill levels 1 to 4 (green, snow, rain, night).
+// into water. The four looks are hill levels 1 to 4 (green, snow, rain, night). What the player
+// heard goes to a WAV beside the pictures (hill1.wav, hill1_fail.wav: the stereo mix at 48 kHz;
+// `sox hill1.wav -n spectrogram` draws it).
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/WavFile.h"
 #include "engine/backend/GlRenderer.h"
 #include "engine/backend/Window.h"
 #include "engine/core/Screen.h"
@@ -45,6 +49,16 @@ class LevelShots : public GamePlayTest, public ::testing::WithParamInterface<Sho
     if (!window) GTEST_SKIP() << error;
     renderer_ = &world_->provide<GlRenderer>(std::make_unique<GlRenderer>(std::move(window)));
     world_->emplace<Screen>().qualityLevel = 0;
+    AudioSystem::of(*world_).startRecording();
+  }
+  void TearDown() override {
+    if (renderer_) {
+      const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+      const std::string wav = dir_ + "/" + GetParam().mode + std::to_string(GetParam().number) +
+                              (test.rfind("IntoTheWater", 0) == 0 ? "_fail" : "") + ".wav";
+      EXPECT_TRUE(writeWav(wav, AudioSystem::of(*world_).recording(), 2, AudioSystem::kSampleRate)) << wav;
+    }
+    WorldTest::TearDown();
   }
   void shot(const std::string& phase, bool step = true) {
     if (step) world_->step(1.0 / 60);
@@ -101,6 +115,10 @@ TEST_P(LevelShots, EveryPhase) {
     ++frames;
     for (const auto& g : layout.gates) shotWhen("14_gate", glm::length(pivot() - Vec2(g.x, g.z)) < 5);
     shotWhen("15_towing", frames == 20 * 60);
+    // In each later bend of the route, where the load swings out of the tractor's line.
+    for (std::size_t k = 2; k + 1 < layout.route.tow.size(); ++k)
+      shotWhen("15_towing_bend" + std::to_string(k),
+               glm::length(pivot() - Vec2(layout.route.tow[k][0], layout.route.tow[k][1])) < 4);
     shotWhen("16_bay", glm::length(pivot() - Vec2(layout.parkingBay.x, layout.parkingBay.z)) < 6);
   };
   ASSERT_TRUE(towToBay());
