@@ -59,6 +59,8 @@ DrivingControls* addDrivingWidgets(World& w, GameObject& drive) {
   GameObject* gear = uiPanel(w, "GearSelector", &drive, {1, 0.5f}, {-120, 140}, {90, 380}, key);
   auto* slider = gear->addComponent<Slider>();
   slider->direction = Slider::Direction::TopToBottom;
+  // The lever clicks into D, N and R: a tap near the top is drive, not the edge of neutral.
+  slider->pointerStep = 0.5f;
   GameObject* handle = uiPanel(w, "Handle", gear, {0.5f, 1}, {0, 0}, {110, 60}, {0.95f, 0.95f, 0.95f, 0.85f});
   handle->getComponent<Image>()->raycastTarget = false;
   slider->handleRect = handle->getComponent<RectTransform>();

@@ -83,7 +83,7 @@ void buildOnFoot(Build& b) {
   ui.fpCanvas = uiCanvas(w, "FPCanvas", kOnFootOrder);
   OnFootWidgets foot = addOnFootWidgets(w, *ui.fpCanvas);
   ui.instructionText =
-      &text(w, "InstructionText", ui.fpCanvas, {0.5f, 0}, {0, 90}, {1400, 70}, "Walk: WASD, arrows or the stick. Look: drag or the mouse", 40)->gameObject();
+      &text(w, "InstructionText", ui.fpCanvas, {0.5f, 0}, {0, 90}, {1400, 70}, "Walk: WASD, the arrows or a stick. Look: drag, the mouse or the right stick", 40)->gameObject();
   ui.enterText =
       &text(w, "EnterText", ui.fpCanvas, {0.5f, 0.5f}, {-160, -160}, {1100, 80}, "Get in: E or Enter, A on a gamepad, or tap Enter", 46)->gameObject();
   ui.enterText->setActive(false);

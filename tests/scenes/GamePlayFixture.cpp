@@ -2,7 +2,10 @@
 
 #include "app/App.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Ui.h"
 #include "engine/ui/Text.h"
 #include "engine/vehicle/GearSelector.h"
 #include "engine/vehicle/VehicleController.h"
@@ -77,29 +80,146 @@ void GamePlayTest::selectGear(float value) {
     if (auto* s = g->getComponent<Slider>()) s->setValue(value);
 }
 
+void GamePlayTest::pressButton(const char* path, const char* key) {
+  switch (hands) {
+    case Hands::Controls:
+    case Hands::Pointer:
+      play(std::string("click ") + path + "\n");
+      return;
+    case Hands::Keys:
+      play(std::string("key ") + key + " down\nwait 0.05\nkey " + key + " up\nwait 0.05\n");
+      return;
+    case Hands::Gamepad:
+      if (!padButton) return;
+      padButton(kPadA, true);
+      for (int i = 0; i < 3; ++i) frame();
+      padButton(kPadA, false);
+      for (int i = 0; i < 3; ++i) frame();
+      return;
+  }
+}
+
+void GamePlayTest::hold(const char* key, bool down) {
+  auto it = std::find(keysHeld_.begin(), keysHeld_.end(), key);
+  if (down == (it != keysHeld_.end())) return;
+  if (down) {
+    Input::of(*world_).keyDown(key);
+    keysHeld_.emplace_back(key);
+  } else {
+    Input::of(*world_).keyUp(key);
+    keysHeld_.erase(it);
+  }
+}
+
+// A finger (or the mouse) held on the widget at `path`; the walking stick is pushed up as it goes down.
+void GamePlayTest::holdPointer(const char* path, int id, bool down) {
+  auto it = std::find(pointersHeld_.begin(), pointersHeld_.end(), id);
+  if (down == (it != pointersHeld_.end())) return;
+  GameObject* o = find(path);
+  Ui& ui = Ui::of(*world_);
+  const auto r = o ? ui.screenRect(*o) : std::nullopt;
+  if (!r) return;
+  const Vec2 at = r->center();
+  Input& in = Input::of(*world_);
+  const bool stick = std::string(path).find("Joystick") != std::string::npos;
+  if (down) {
+    in.pointerDown(id, at);
+    if (stick) in.pointerMove(id, at - Vec2(0, r->h));
+    pointersHeld_.push_back(id);
+  } else {
+    in.pointerUp(id, stick ? at - Vec2(0, r->h) : at);
+    pointersHeld_.erase(it);
+  }
+}
+
+// The gear selector by hand: a tap near its top (D) or its bottom (R).
+void GamePlayTest::selectGearByHand(bool reverse) {
+  GameObject* g = find("DriveCanvas/GearSelector");
+  const auto r = g ? Ui::of(*world_).screenRect(*g) : std::nullopt;
+  if (!r) return;
+  const Vec2 at{r->center().x, reverse ? r->y + r->h - 2 : r->y + 2};
+  Input& in = Input::of(*world_);
+  in.pointerDown(40, at);
+  frame();
+  in.pointerUp(40, at);
+}
+
+void GamePlayTest::drive(float steer, float throttle, float brake, bool reverse) {
+  VehicleController* vc = tractor();
+  if (!vc) return;
+  // Keys and buttons press fully: hold them while the wheels turn less than asked, or the tractor
+  // goes slower than asked.
+  const float turned = vc->controls.steer;
+  const bool right = steer > turned + 0.08f, left = steer < turned - 0.08f;
+  const bool gas = throttle > 0.3f && brake == 0, stop = brake > 0.2f;
+  switch (hands) {
+    case Hands::Controls:
+      vc->controls.steer = steer;
+      vc->controls.throttle = throttle;
+      vc->controls.brake = brake;
+      return;
+    case Hands::Keys:
+      hold("d", right);
+      hold("a", left);
+      hold(reverse ? "s" : "w", gas);
+      hold(reverse ? "w" : "s", false);
+      hold("space", stop);
+      return;
+    case Hands::Pointer: {
+      const auto* sel = find("DriveCanvas/GearSelector")->getComponent<GearSelector>();
+      const bool inReverse = sel->position() == GearSelector::Reverse;
+      if (inReverse != reverse && std::abs(vc->forwardSpeed()) < 0.3f) selectGearByHand(reverse);
+      holdPointer("DriveCanvas/SteerButtons/Right", 21, right);
+      holdPointer("DriveCanvas/SteerButtons/Left", 22, left);
+      holdPointer("DriveCanvas/Gas", 23, gas && inReverse == reverse);
+      holdPointer("DriveCanvas/Brake", 24, stop || inReverse != reverse);
+      return;
+    }
+    case Hands::Gamepad:
+      if (!padAxis) return;
+      padAxis(kPadLeftX, steer);
+      // Backing up, the right trigger would brake and then pull away forwards: a player lets go.
+      padAxis(reverse ? kPadLeftTrigger : kPadRightTrigger, stop ? 0 : throttle);
+      padAxis(reverse ? kPadRightTrigger : kPadLeftTrigger, reverse ? 0 : brake);
+      return;
+  }
+}
+
 bool GamePlayTest::walkIn() {
-  play("click PlayUI/LevelIntroPanel/Card/OnStartLevelClick\nwait 4.2\nkey w down\n");
+  pressButton("PlayUI/LevelIntroPanel/Card/OnStartLevelClick", "return");
+  play("wait 4.2\n");
+  // Ahead: W, the on-screen stick pushed up, or the gamepad's right trigger.
+  auto walk = [&](bool on) {
+    if (hands == Hands::Gamepad && padAxis) padAxis(kPadRightTrigger, on ? 1.0f : 0.0f);
+    else if (hands == Hands::Pointer) holdPointer("FPCanvas/Joystick", 30, on);
+    else hold("w", on);
+  };
+  walk(true);
   for (int i = 0; i < 60 * 12 && !active("FPCanvas/EnterButton"); ++i) frame();
-  play("key w up\n");
+  walk(false);
+  frame();
   if (!active("FPCanvas/EnterButton")) return false;
-  play("click FPCanvas/EnterButton\nwait 0.5\n");
+  pressButton("FPCanvas/EnterButton", "e");
+  play("wait 0.5\n");
   return active("DriveCanvas");
 }
 
-void GamePlayTest::startEngine() { play("click DriveCanvas/OnStartEngineClick\nwait 0.5\n"); }
+void GamePlayTest::startEngine() {
+  pressButton("DriveCanvas/OnStartEngineClick", "return");
+  play("wait 0.5\n");
+}
 
 bool GamePlayTest::reverseToLoad(double maxSeconds) {
   VehicleController* vc = tractor();
   if (!vc) return false;
-  selectGear(1);
+  if (hands == Hands::Controls) selectGear(1);
   const Vec2 f = forwardOf(layout.load.heading);
   const Vec2 right{f.y, -f.x};
   const Vec2 load{layout.load.x, layout.load.z};
   const CouplingGuide* guide = world_->findObjectOfType<CouplingGuide>();
   for (int i = 0; i < static_cast<int>(maxSeconds * 60); ++i) {
     if (active("PlayUI/PlayPanel/ExitVehicleAndAttachTractorButton")) {
-      vc->controls = {};
-      vc->controls.brake = 1;
+      drive(0, 0, 1, true);
       return true;
     }
     if (ended()) return false;
@@ -119,34 +239,35 @@ bool GamePlayTest::reverseToLoad(double maxSeconds) {
     // the rear must leave, and steer to hold that aim.
     const float limit = along > 14 ? 16.0f : 5.0f;
     const float aim = std::clamp(across * 5.0f, -limit, limit);
-    vc->controls.steer = std::clamp((heading - aim) * 0.12f, -1.0f, 1.0f);
     const float want = along > 13 ? 2.5f : 1.2f;
     const float speed = -vc->forwardSpeed();
-    vc->controls.throttle = std::clamp(0.25f + (want - speed) * 0.5f, 0.0f, 0.7f);
-    vc->controls.brake = speed > want + 0.8f ? 0.4f : 0;
+    drive(std::clamp((heading - aim) * 0.12f, -1.0f, 1.0f), std::clamp(0.25f + (want - speed) * 0.5f, 0.0f, 0.7f),
+          speed > want + 0.8f ? 0.4f : 0, true);
     frame();
   }
   return false;
 }
 
 bool GamePlayTest::hitch() {
-  play("click PlayUI/PlayPanel/ExitVehicleAndAttachTractorButton\nwait 3.7\nclick PlayUI/TractorAttachingPanel/OnAttachCar\nwait 4.2\n");
+  pressButton("PlayUI/PlayPanel/ExitVehicleAndAttachTractorButton", "e");
+  play("wait 3.7\n");
+  pressButton("PlayUI/TractorAttachingPanel/OnAttachCar", "return");
+  play("wait 4.2\n");
   return GamePlay::Instance && GamePlay::Instance->IsTrailerConnected && active("PlayUI/PlayPanel");
 }
 
 bool GamePlayTest::driveTo(Vec2 target, float speed, float within, double maxSeconds) {
   VehicleController* vc = tractor();
   if (!vc) return false;
-  selectGear(0);
+  if (hands == Hands::Controls) selectGear(0);
   for (int i = 0; i < static_cast<int>(maxSeconds * 60); ++i) {
     if (ended()) return false;
     const Transform& t = vc->transform();
     const Vec2 to = target - flat(t.position());
     if (glm::length(to) < within) return true;
-    vc->controls.steer = std::clamp(turn(glm::normalize(flat(t.forward())), glm::normalize(to)) / 25.0f, -1.0f, 1.0f);
     const float v = vc->forwardSpeed();
-    vc->controls.throttle = std::clamp(0.3f + (speed - v) * 0.3f, 0.0f, 1.0f);
-    vc->controls.brake = v > speed + 1.5f ? 0.5f : 0;
+    drive(std::clamp(turn(glm::normalize(flat(t.forward())), glm::normalize(to)) / 25.0f, -1.0f, 1.0f),
+          std::clamp(0.3f + (speed - v) * 0.3f, 0.0f, 1.0f), v > speed + 1.5f ? 0.5f : 0, false);
     frame();
   }
   return false;
@@ -155,10 +276,11 @@ bool GamePlayTest::driveTo(Vec2 target, float speed, float within, double maxSec
 bool GamePlayTest::towToBay(double maxSeconds) {
   VehicleController* vc = tractor();
   if (!vc) return false;
-  selectGear(0);
+  if (hands == Hands::Controls) selectGear(0);
   const auto& route = layout.route.tow;
   const Vec2 bay{layout.parkingBay.x, layout.parkingBay.z};
   std::size_t next = 0;
+  float steer = 0;
   for (int i = 0; i < static_cast<int>(maxSeconds * 60); ++i) {
     if (ended()) return active("PlayUI/LevelCompletePanel");
     const Transform& t = vc->transform();
@@ -171,13 +293,13 @@ bool GamePlayTest::towToBay(double maxSeconds) {
     const float dist = glm::length(bay - pivot);
     const float speed = last ? std::clamp(dist * 0.4f, 0.0f, 4.0f) : 6.0f;
     if (glm::length(to) > 0.5f)
-      vc->controls.steer = std::clamp(turn(glm::normalize(flat(t.forward())), glm::normalize(to)) / 25.0f, -1.0f, 1.0f);
+      steer = std::clamp(turn(glm::normalize(flat(t.forward())), glm::normalize(to)) / 25.0f, -1.0f, 1.0f);
     const float v = vc->forwardSpeed();
     const bool stop = last && dist < 1.5f;
-    vc->controls.throttle = stop ? 0 : std::clamp(0.3f + (speed - v) * 0.3f, 0.0f, 1.0f);
-    vc->controls.brake = stop || v > speed + 1.5f ? 0.6f : 0;
+    drive(steer, stop ? 0 : std::clamp(0.3f + (speed - v) * 0.3f, 0.0f, 1.0f), stop || v > speed + 1.5f ? 0.6f : 0,
+          false);
     if (std::getenv("HF_TRACE") && i % 60 == 0)
-      std::printf("tow %d: at %.1f %.1f next %zu v %.1f\n", i / 60, pivot.x, pivot.y, next, v);
+      std::printf("tow %d: at %.1f %.1f next %zu v %.1f thr %.2f brk %.2f steer %.2f gear %d\n", i / 60, pivot.x, pivot.y, next, v, vc->controls.throttle, vc->controls.brake, vc->controls.steer, vc->currentGear());
     frame();
   }
   return false;

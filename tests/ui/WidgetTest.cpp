@@ -66,6 +66,25 @@ TEST_F(SliderTest, AVerticalSliderFollowsThePointerUpwards) {
   EXPECT_NEAR(slider->value(), 0.75f, 1e-5);
 }
 
+TEST_F(SliderTest, WithAPointerStepThePointerPutsTheValueOnTheNearestStep) {
+  // A gear lever from 0 to 1 with places at 0, 0.5 and 1.
+  slider->setRange(0, 1);
+  slider->pointerStep = 0.5f;
+  input().pointerDown(1, screen({300, 300}));  // a tenth along: the first place
+  frames(1);
+  EXPECT_EQ(slider->value(), 0);
+  input().pointerMove(1, screen({800, 300}));  // 0.6: the middle
+  frames(1);
+  EXPECT_EQ(slider->value(), 0.5f);
+  input().pointerMove(1, screen({1000, 300}));  // 0.8: the end
+  frames(1);
+  EXPECT_EQ(slider->value(), 1);
+  input().pointerUp(1, screen({1000, 300}));
+  frames(1);
+  slider->setValue(0.3f);  // code keeps its value
+  EXPECT_FLOAT_EQ(slider->value(), 0.3f);
+}
+
 TEST_F(SliderTest, ANonInteractableSliderIgnoresThePointerButNotCode) {
   slider->interactable = false;
   tap(screen({450, 300}));

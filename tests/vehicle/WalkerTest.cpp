@@ -156,6 +156,13 @@ TEST_F(WalkerTest, CarriesItsCameraAtEyeHeightAndLooksByDrag) {
   input().pointerUp(1, {1300, 500});
   frames(1);
   EXPECT_NEAR(walker->transform().eulerAngles().y, 100 * walker->lookDegreesPerPixel, 0.5f);
+  // The gamepad's right stick, pushed right for half a second, turns it on at its rate.
+  input().setAxis("Gamepad Look X", 1);
+  advance(0.5);
+  input().setAxis("Gamepad Look X", 0);
+  frames(1);
+  EXPECT_NEAR(walker->transform().eulerAngles().y, 100 * walker->lookDegreesPerPixel + 0.5f * walker->padDegreesPerSecond, 3);
+  walker->transform().setRotation(angleAxis(100 * walker->lookDegreesPerPixel, kUp));
 
   // The stick pushed to its top edge walks forwards, in the new heading.
   auto rect = ui.screenRect(*stick);

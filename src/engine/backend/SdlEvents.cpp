@@ -20,7 +20,7 @@ namespace {
 // exactly at its centre). Past it the travel is passed on as it is, so half the stick is half the lock.
 constexpr float kDeadZone = 0.1f;
 
-constexpr const char* kGamepadAxes[] = {"Gamepad Steer", "Gamepad Gas", "Gamepad Brake"};
+constexpr const char* kGamepadAxes[] = {"Gamepad Steer", "Gamepad Gas", "Gamepad Brake", "Gamepad Look X", "Gamepad Look Y"};
 
 std::string keyName(SDL_Keycode key) {
   std::string n = SDL_GetKeyName(key);
@@ -165,6 +165,9 @@ bool SdlEvents::pump(World& world) {
         if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) gamepadAxis(input, "Gamepad Steer", v);
         else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) gamepadAxis(input, "Gamepad Gas", v);
         else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) gamepadAxis(input, "Gamepad Brake", v);
+        // The right stick looks round on foot (down is positive, as SDL gives it).
+        else if (e.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTX) gamepadAxis(input, "Gamepad Look X", v);
+        else if (e.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTY) gamepadAxis(input, "Gamepad Look Y", v);
         break;
       }
       default: break;

@@ -56,6 +56,10 @@ void Slider::follow(const PointerEvent& e) {
     case Direction::BottomToTop: t = (r->y + r->h - e.position.y) / r->h; break;
     case Direction::TopToBottom: t = (e.position.y - r->y) / r->h; break;
   }
+  if (pointerStep > 0 && max_ != min_) {
+    const float step = pointerStep / std::abs(max_ - min_);
+    t = std::nearbyint(std::clamp(t, 0.0f, 1.0f) / step) * step;
+  }
   setNormalizedValue(t);
 }
 

@@ -13,6 +13,9 @@ class Slider : public PointerTarget {
 
   bool interactable = true;
   Direction direction = Direction::LeftToRight;
+  // A pointer puts the value on the nearest multiple of this from the minimum, like a lever that
+  // clicks into its places (0: anywhere). Values set by code are kept as given.
+  float pointerStep = 0;
   UiEvent<float> onValueChanged;
   // Optional parts that follow the value: the fill grows from the start of the track, the handle
   // sits at the value (their anchors are set).

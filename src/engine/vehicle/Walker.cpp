@@ -118,6 +118,9 @@ void Walker::readInput() {
   // Screen +y is down: dragging up looks up.
   if (DragArea* area = lookArea.get()) turn = Vec2(1, -1) * area->frameDelta() * lookDegreesPerPixel;
   else if (in.primaryHeld()) turn = Vec2(in.axis("Mouse X"), in.axis("Mouse Y")) * mouseDegrees;
+  // The gamepad's right stick turns at a rate: pushed up looks up.
+  const Vec2 pad{in.axis("Gamepad Look X"), -in.axis("Gamepad Look Y")};
+  if (pad != Vec2(0)) turn += pad * padDegreesPerSecond * world().time().deltaTime;
   look(turn.x, turn.y);
 }
 

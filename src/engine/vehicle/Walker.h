@@ -31,6 +31,7 @@ class Walker : public Component {
   float maxSlope = 50;           // steepest ground it walks up, degrees
   float lookDegreesPerPixel = 0.25f;  // drag on the look area, screen pixels to degrees
   float mouseDegrees = 2.0f;     // degrees per unit of the "Mouse X/Y" axes
+  float padDegreesPerSecond = 120;  // the gamepad's right stick pushed all the way ("Gamepad Look X/Y")
   float pitchLimit = 80;         // degrees up and down
 
   // On-screen controls; either may be absent (keyboard and mouse then do it all).
