@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace autoplay {
 namespace {
@@ -115,16 +116,33 @@ Driver::Driver(hf::World& world, levels::LevelLayout layout) : world_(world), la
 
 Driver::~Driver() = default;
 
-hf::VehicleController* Driver::tractor() const { return hf::DrivingControls::playerVehicle(world_); }
+hf::VehicleController* Driver::tractor() const {
+  hf::VehicleController* vc = tractor_.get();
+  if (!vc || !vc->gameObject().activeInHierarchy()) tractor_ = vc = hf::DrivingControls::playerVehicle(world_);
+  return vc;
+}
+
+hf::GameObject* Driver::drawbar() const {
+  if (!drawbar_)
+    for (hf::GameObject* o : world_.findAllWithTag("Trailer"))
+      if (o->name() == "Hitch") drawbar_ = o;
+  return drawbar_.get();
+}
+
+hf::GameObject* Driver::find(const char* path) const {
+  hf::Ref<hf::GameObject>& ref = found_[path];
+  if (!ref) ref = world_.find(path);
+  return ref.get();
+}
 
 bool Driver::shown(const char* path) const {
-  hf::GameObject* o = world_.find(path);
+  hf::GameObject* o = find(path);
   return o && o->activeInHierarchy();
 }
 
 bool Driver::click(const char* path) {
   if (clickPointer_ >= 0) return false;  // one press at a time
-  hf::GameObject* o = world_.find(path);
+  hf::GameObject* o = find(path);
   if (!o || !o->activeInHierarchy()) return false;
   auto* b = o->getComponent<hf::Button>();
   if (!b || !b->interactable || !b->isActiveAndEnabled()) return false;
@@ -210,7 +228,47 @@ void Driver::onLateFrame(hf::World& world) {
     onPhase(phaseName(phase_), phaseStart_);
   }
   readCountdown();
-  if (const Outcome o = shownOutcome(world); o != Outcome::Playing) return end(o);
+  static const bool traceOn = std::getenv("HF_AUTOPLAY_TRACE") != nullptr;
+  if (traceOn && world.time().frameCount % 15 == 0) {
+    if (hf::VehicleController* vc = tractor()) {
+      const auto p = vc->transform().position();
+      const auto f = flat(vc->transform().forward());
+      float latT = 0, latL = 0;
+      hf::Vec2 lp{0, 0};
+      if (!path_.empty()) {
+        auto lat = [&](hf::Vec2 q, float from) {
+          const float s = path_.project(q, from, 40);
+          const hf::Vec2 d = path_.direction(s);
+          return glm::dot(q - path_.at(s), hf::Vec2{d.y, -d.x});
+        };
+        latT = lat(flat(p) - glm::normalize(f) * 1.2f, progress_ - 2);
+        for (hf::GameObject* o : world_.findAllWithTag("Trailer"))
+          if (o->name() == "Hitch" && o->parent()) lp = flat(o->parent()->transform().position());
+        latL = lat(lp, progress_ - 25);
+      }
+      static const bool cargoOn = std::getenv("HF_AUTOPLAY_CARGO") != nullptr;
+      if (cargoOn) {
+        hf::GameObject* loadRoot = nullptr;
+        for (hf::GameObject* o : world_.findAllWithTag("Trailer"))
+          if (o->name() == "Hitch") loadRoot = o->parent();
+        if (loadRoot) {
+          const hf::Vec2 lf = glm::normalize(flat(loadRoot->transform().forward()));
+          const hf::Vec2 lr{lf.y, -lf.x};
+          for (hf::GameObject* c : world_.findAllWithTag("Cargo")) {
+            const hf::Vec2 d = flat(c->transform().position()) - flat(loadRoot->transform().position());
+            std::fprintf(stderr, "  C %s x %5.2f z %5.2f y %5.2f\n", c->name().c_str(), glm::dot(d, lr), glm::dot(d, lf),
+                         c->transform().position().y - loadRoot->transform().position().y);
+          }
+        }
+      }
+      std::fprintf(stderr, "T %6.1f %-8s s%6.1f pos %7.2f %7.2f %6.2f hdg %6.1f v %5.2f c %5.2f %4.2f %4.2f latT %5.2f load %7.2f %7.2f latL %5.2f\n", world.time().time,
+                   phaseName(phase_), progress_, p.x, p.z, p.y, glm::degrees(std::atan2(f.x, f.y)), vc->forwardSpeed(),
+                   vc->controls.steer, vc->controls.throttle, vc->controls.brake, latT, lp.x, lp.y, latL);
+    }
+  }
+  if (shown(kComplete)) return end(Outcome::Completed);
+  if (shown(kFail)) return end(Outcome::Failed);
+  if (shown(kTimesUp)) return end(Outcome::TimesUp);
   if (world.time().time - phaseStart_ > phaseLimit(phase_)) {
     hf::log("Autoplay: stuck at the {} phase after {:.0f} s", phaseName(phase_), phaseLimit(phase_));
     return end(Outcome::Stuck);
@@ -315,9 +373,7 @@ float Driver::gapToEye(const Line& line) const {
   hf::VehicleController* vc = tractor();
   hf::GameObject* ball = vc ? vc->gameObject().findChild("TrailerProbe") : nullptr;
   // The drawbar: its box reaches from the load's deck to the eye, along the load's heading.
-  hf::GameObject* bar = nullptr;
-  for (hf::GameObject* o : world_.findAllWithTag("Trailer"))
-    if (o->name() == "Hitch") bar = o;
+  hf::GameObject* bar = drawbar();
   if (!ball || !bar) return 1e9f;
   const auto* box = bar->getComponent<hf::BoxCollider>();
   const hf::Vec2 eye = flat(bar->transform().position()) + line.forward * (box ? box->size().z * 0.5f : 0.0f);
@@ -377,12 +433,11 @@ bool Driver::follow(const Pose& p, float most, float stopAt, bool backwards, flo
   // Towing, the tractor keeps in line enough with its load to pull it: past 30 degrees between
   // the two it steers less the way that bends them further, and not at all past 50.
   if (!backwards && attached_) {
-    for (hf::GameObject* o : world_.findAllWithTag("Trailer"))
-      if (o->name() == "Hitch" && o->parent()) {
-        const hf::Vec2 load = glm::normalize(flat(o->parent()->transform().forward()));
-        const float bend = glm::degrees(std::atan2(load.y * p.forward.x - load.x * p.forward.y, glm::dot(load, p.forward)));
-        if (bend * steer > 0) steer *= std::clamp((50 - std::abs(bend)) / 20, 0.0f, 1.0f);
-      }
+    if (hf::GameObject* bar = drawbar(); bar && bar->parent()) {
+      const hf::Vec2 load = glm::normalize(flat(bar->parent()->transform().forward()));
+      const float bend = glm::degrees(std::atan2(load.y * p.forward.x - load.x * p.forward.y, glm::dot(load, p.forward)));
+      if (bend * steer > 0) steer *= std::clamp((50 - std::abs(bend)) / 20, 0.0f, 1.0f);
+    }
   }
   holdSpeed(p, want, steer, backwards);
   return false;
@@ -429,15 +484,13 @@ float distanceToSegment(hf::Vec2 p, hf::Vec2 a, hf::Vec2 b) {
 }
 }  // namespace
 
-bool Driver::meetsTraffic(float s, float back, float t) const {
+bool Driver::meetsTraffic(float s, float back, float t, const std::vector<float>& at) const {
   // The tractor's front is about its wheelbase and a bonnet ahead of its rear axle; the rig is some
   // 1.3 m either side of the route; and a car keeps a metre off it.
   constexpr float kFront = 4, kRigHalfWidth = 1.3f, kMargin = 1;
-  for (const Traffic& tr : traffic_) {
-    const float len = tr.loop.length();
-    const hf::Vec2 now = flat(tr.car->transform().position());
-    float u = tr.loop.project(now, 0, len) + tr.speed * t;
-    u = std::fmod(u, len);
+  for (std::size_t i = 0; i < traffic_.size(); ++i) {
+    const Traffic& tr = traffic_[i];
+    const float u = std::fmod(at[i] + tr.speed * t, tr.loop.length());
     const hf::Vec2 c = tr.loop.at(u), d = tr.loop.direction(u);
     const hf::Vec2 a = c - d * tr.halfLength, b = c + d * tr.halfLength;
     for (float x = s - back; x <= s + kFront; x += 1)
@@ -451,16 +504,18 @@ float Driver::giveWay(const Pose& p, float want) {
   if (traffic_.empty()) return want;
   // The rig reaches back from the rear axle over the load, once hitched.
   float back = 2;
-  for (hf::GameObject* o : world_.findAllWithTag("Trailer"))
-    if (o->name() == "Hitch" && o->parent() && attached_)
-      back = glm::length(flat(o->parent()->transform().position()) - p.rear) + 5.5f;
+  if (hf::GameObject* bar = drawbar(); bar && bar->parent() && attached_)
+    back = glm::length(flat(bar->parent()->transform().position()) - p.rear) + 5.5f;
+  // Where each car is round its loop now.
+  std::vector<float> at;
+  for (const Traffic& tr : traffic_) at.push_back(tr.loop.project(flat(tr.car->transform().position()), 0, tr.loop.length()));
   constexpr float kHorizon = 8, kStep = 0.25f, kAccel = 1.0f, kBrake = 1.5f;
   const float v = std::max(0.0f, p.speed);
   // Going on: from the speed it has (from a standstill, pulling away), towards `want`.
   auto goingOnMeets = [&] {
     float s = progress_, speed = v;
     for (float t = 0; t <= kHorizon; t += kStep) {
-      if (meetsTraffic(s, back, t)) return true;
+      if (meetsTraffic(s, back, t, at)) return true;
       speed = std::min(std::max(want, 0.0f), speed + kAccel * kStep);
       s += speed * kStep;
     }
@@ -470,7 +525,7 @@ float Driver::giveWay(const Pose& p, float want) {
   auto stoppingMeets = [&] {
     const float s = progress_ + v * v / (2 * kBrake);
     for (float t = 0; t <= kHorizon; t += kStep)
-      if (meetsTraffic(s, back, t)) return true;
+      if (meetsTraffic(s, back, t, at)) return true;
     return false;
   };
   // Once stopped it waits until the way is clear, also when a car comes close to where it stands
@@ -487,11 +542,18 @@ float Driver::giveWay(const Pose& p, float want) {
 float Driver::mindStones(const Pose& p, float want) {
   if (!stonesFallen_) {
     // The slide lets its stones go as the tractor drives into it: they show and fall.
-    for (hf::SphereCollider* c : world_.findObjectsOfType<hf::SphereCollider>()) {
-      hf::GameObject& o = c->gameObject();
-      if (!o.compareTag("Hurdle") || !o.parent() || o.parent()->name() != "Stones") continue;
-      stones_.push_back({&o, c->radius(), o.transform().position(), world_.time().time});
+    if (!slideLooked_) {
+      slideLooked_ = true;
+      for (hf::SphereCollider* c : world_.findObjectsOfType<hf::SphereCollider>(true))
+        if (c->gameObject().compareTag("Hurdle") && c->gameObject().parent() &&
+            c->gameObject().parent()->name() == "Stones")
+          slide_ = c->gameObject().parent();
     }
+    hf::GameObject* slide = slide_.get();
+    if (!slide || !slide->activeInHierarchy()) return want;
+    for (hf::GameObject* o : slide->children())
+      if (auto* c = o->getComponent<hf::SphereCollider>(); c && o->activeInHierarchy())
+        stones_.push_back({o, c->radius(), o->transform().position(), world_.time().time});
     if (stones_.empty()) return want;
     stonesFallen_ = true;
     hf::log("Autoplay: stops for the landslide at {:.1f} s", world_.time().time);
@@ -561,7 +623,8 @@ void Driver::detourStones(const Pose& p) {
 
 bool Driver::inGear(bool reverse) {
   hf::VehicleController* vc = tractor();
-  auto* selector = world_.findObjectOfType<hf::GearSelector>();
+  if (!selector_) selector_ = world_.findObjectOfType<hf::GearSelector>();
+  hf::GearSelector* selector = selector_.get();
   if (!vc || !selector) return false;
   const bool isReverse = selector->position() == hf::GearSelector::Reverse;
   if (isReverse != reverse) {
@@ -659,7 +722,9 @@ void Driver::tow() {
     std::size_t i = 0;
     while (i + 1 < route.size() && glm::dot(point(route[i]) - p->pivot, p->forward) < 2) ++i;
     for (; i < route.size(); ++i) points.push_back(point(route[i]));
-    path_ = Path(points);
+    // A heavy load is pulled round its bends on wider arcs, so that it follows the tractor
+    // instead of pushing it round.
+    path_ = Path::rounded(points, std::clamp(5 + 1.2f * layout_.load.mass / 1000, 6.0f, 14.0f));
     progress_ = 0;
     stopAt_ = path_.length() - glm::dot(p->pivot - p->rear, p->forward);
   }

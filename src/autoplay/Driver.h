@@ -14,18 +14,21 @@
 // point a few metres on along it (from its rear axle, forwards and backing up alike) and slows down
 // before bends. Each phase has a time limit; one that runs out ends the drive as "stuck" there.
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 #include "engine/core/World.h"
 #include "autoplay/Path.h"
 #include "scenes/LevelFile.h"
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace hf {
 class GameObject;
+class GearSelector;
 class VehicleController;
 }  // namespace hf
 
@@ -77,6 +80,8 @@ class Driver : public hf::Subsystem {
   };
 
   void enter(Phase p);
+  // The object at an interface path, looked up once.
+  hf::GameObject* find(const char* path) const;
   bool shown(const char* path) const;
   // Presses the button at `path` with a pointer (down this frame, up the next); false while hidden.
   bool click(const char* path);
@@ -103,8 +108,9 @@ class Driver : public hf::Subsystem {
   };
   void findTraffic();
   // Whether the rig, its rear axle at `s` metres along path_ and `back` metres of tractor and load
-  // behind it, stands in the way of a patrolling car `t` seconds from now.
-  bool meetsTraffic(float s, float back, float t) const;
+  // behind it, stands in the way of a patrolling car `t` seconds from now (each car `at[i]` metres
+  // round its loop now).
+  bool meetsTraffic(float s, float back, float t, const std::vector<float>& at) const;
   // The speed to keep now for the traffic: `want`, or 0 to let a car pass first.
   float giveWay(const Pose& p, float want);
   // A landslide's stones: the speed to keep now (0 while they roll) and, once they lie still, a way
@@ -118,6 +124,8 @@ class Driver : public hf::Subsystem {
   void drive(float steer, float throttle, float brake);
   void setAxis(const char* name, float value);
   hf::VehicleController* tractor() const;
+  // The load's drawbar ("Hitch", tagged "Trailer"), or null.
+  hf::GameObject* drawbar() const;
   void end(Outcome o);
 
   hf::World& world_;
@@ -134,6 +142,13 @@ class Driver : public hf::Subsystem {
   int gearWait_ = 0;        // frames since the R key was pressed
   std::uint64_t presses_ = 0;  // presses the driver fed (to tell the player's own)
   hf::GameObject* timeText_ = nullptr;
+  // What the driver looks at, found once.
+  mutable hf::Ref<hf::VehicleController> tractor_;
+  mutable hf::Ref<hf::GameObject> drawbar_;
+  hf::Ref<hf::GearSelector> selector_;
+  hf::Ref<hf::GameObject> slide_;  // the landslide's stones, shown when they fall
+  bool slideLooked_ = false;
+  mutable std::map<std::string, hf::Ref<hf::GameObject>, std::less<>> found_;
   // Following a route.
   Path path_;
   float progress_ = 0;      // metres along path_ of the rear axle

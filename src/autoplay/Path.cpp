@@ -16,6 +16,39 @@ Path::Path(const std::vector<hf::Vec2>& points) {
   }
 }
 
+Path Path::rounded(const std::vector<hf::Vec2>& points, float radius) {
+  const Path sharp(points);
+  const auto& q = sharp.points_;
+  if (q.size() < 3 || radius <= 0) return sharp;
+  std::vector<hf::Vec2> out{q.front()};
+  for (std::size_t i = 1; i + 1 < q.size(); ++i) {
+    const hf::Vec2 a = glm::normalize(q[i] - q[i - 1]), b = glm::normalize(q[i + 1] - q[i]);
+    const float turn = std::acos(std::clamp(glm::dot(a, b), -1.0f, 1.0f));
+    if (turn < glm::radians(5.0f)) {
+      out.push_back(q[i]);
+      continue;
+    }
+    // The arc meets each leg `cut` metres from the corner; at most half of either leg.
+    const float most = 0.5f * std::min(glm::length(q[i] - q[i - 1]), glm::length(q[i + 1] - q[i]));
+    const float cut = std::min(radius * std::tan(turn * 0.5f), most);
+    const float r = cut / std::tan(turn * 0.5f);
+    const hf::Vec2 from = q[i] - a * cut;
+    // The arc's centre lies beside the incoming leg, on the side the route turns to.
+    const float side = a.x * b.y - a.y * b.x > 0 ? 1.0f : -1.0f;
+    const hf::Vec2 normal = hf::Vec2{-a.y, a.x} * side;
+    const hf::Vec2 centre = from + normal * r;
+    const int steps = std::max(2, static_cast<int>(r * turn));
+    for (int k = 0; k <= steps; ++k) {
+      const float angle = turn * static_cast<float>(k) / static_cast<float>(steps) * side;
+      const hf::Vec2 v = from - centre;
+      const float c = std::cos(angle), s = std::sin(angle);
+      out.push_back(centre + hf::Vec2{v.x * c - v.y * s, v.x * s + v.y * c});
+    }
+  }
+  out.push_back(q.back());
+  return Path(out);
+}
+
 std::size_t Path::segmentAt(float s) const {
   // The segment [i, i + 1] that holds s; the first or last one outside the path.
   const auto it = std::upper_bound(along_.begin(), along_.end(), s);

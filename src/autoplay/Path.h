@@ -14,6 +14,10 @@ class Path {
   // Points closer than 1 cm to the one before are dropped.
   explicit Path(const std::vector<hf::Vec2>& points);
 
+  // The polyline with each corner cut by an arc of `radius` metres (less where the legs beside it
+  // are short), sampled every metre: the line a rig drives round a bend.
+  static Path rounded(const std::vector<hf::Vec2>& points, float radius);
+
   bool empty() const { return points_.size() < 2; }
   float length() const { return along_.empty() ? 0 : along_.back(); }
   // The point `s` metres along (extended straight beyond either end).
