@@ -3,6 +3,7 @@
 //   bench_content [--content-dir DIR]   (before Google Benchmark's own flags)
 #include "levelcheck/LevelChecks.h"
 #include "levelcheck/LevelMap.h"
+#include "scenes/LevelGround.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -66,15 +67,18 @@ void BM_CheckSixtyOnOneCore(benchmark::State& state) {
   }
 }
 
-// The rules and the maps over the sixty files, one after another.
+// The rules and the maps over the sixty files, one after another, each level's ground built once
+// for both as the program does.
 void BM_CheckAndMapSixtyOnOneCore(benchmark::State& state) {
   const auto files = shipped();
   const fs::path maps = scratch("maps1");
   for (auto _ : state) {
     for (const auto& f : files) {
-      levels::LevelLayout level;
-      levelcheck::checkFile(f.path, f.mode, f.id, &level);
-      levelcheck::writeMap(level, f.mode, f.id, (maps / (std::to_string(f.id) + ".png")).string());
+      const auto level = levelcheck::readLevelFile(f.path, nullptr);
+      if (!level) continue;
+      const auto ground = scenes::buildLevelGround(*level, f.mode, f.id);
+      benchmark::DoNotOptimize(levelcheck::checkLevel(*level, f.mode, f.id, ground.get()).size());
+      levelcheck::writeMap(*level, f.mode, f.id, (maps / (std::to_string(f.id) + ".png")).string(), nullptr, ground.get());
     }
   }
   fs::remove_all(maps);

@@ -101,7 +101,8 @@ std::vector<Obstacle> obstaclesOf(const LevelLayout& L, bool forWalking) {
 
 class Checker {
  public:
-  Checker(const LevelLayout& level, Mode mode, int id) : L(level), mode_(mode), id_(id) {}
+  Checker(const LevelLayout& level, Mode mode, int id, const scenes::LevelGround* ground)
+      : L(level), mode_(mode), id_(id), ground_(ground) {}
 
   std::vector<Problem> run() {
     sizes();
@@ -122,6 +123,7 @@ class Checker {
   const LevelLayout& L;
   Mode mode_;
   int id_;
+  const scenes::LevelGround* ground_;
   std::vector<Problem> problems_;
 
   template <typename... Args>
@@ -306,7 +308,9 @@ class Checker {
   // The ground along the driven route, as the scene builds it, is no steeper than the tractor climbs:
   // towing on the tow route, alone on the approach.
   void gradesClimbable() {
-    const auto ground = scenes::buildLevelGround(L, mode_, id_);
+    std::unique_ptr<scenes::LevelGround> built;
+    const scenes::LevelGround* ground = ground_;
+    if (!ground) ground = (built = scenes::buildLevelGround(L, mode_, id_)).get();
     auto steepest = [&](const char* field, const levels::PointList& route, float most) {
       const auto pts = samples(route, 1.0f);
       float worst = 0;
@@ -401,7 +405,9 @@ DriveEstimate estimateDrive(const LevelLayout& L, Mode mode, int id) {
   return e;
 }
 
-std::vector<Problem> checkLevel(const LevelLayout& level, Mode mode, int id) { return Checker(level, mode, id).run(); }
+std::vector<Problem> checkLevel(const LevelLayout& level, Mode mode, int id, const scenes::LevelGround* ground) {
+  return Checker(level, mode, id, ground).run();
+}
 
 LevelFigures figuresOf(const LevelLayout& L, Mode mode, int id) {
   const DriveEstimate e = estimateDrive(L, mode, id);
@@ -532,17 +538,27 @@ std::vector<Problem> checkRewards(const std::vector<std::vector<LevelFigures>>& 
   return out;
 }
 
-std::vector<Problem> checkFile(const std::string& path, Mode mode, int id, LevelLayout* level, bool* parsed) {
-  if (parsed) *parsed = false;
+std::optional<LevelLayout> readLevelFile(const std::string& path, Problem* problem) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return {{"file", "cannot be read"}};
+  if (!in) {
+    if (problem) *problem = {"file", "cannot be read"};
+    return std::nullopt;
+  }
   std::stringstream text;
   text << in.rdbuf();
   std::string field, what;
   auto layout = levels::parseLevel(text.str(), &field, &what);
+  if (!layout && problem) *problem = {field, what};
+  return layout;
+}
+
+std::vector<Problem> checkFile(const std::string& path, Mode mode, int id, LevelLayout* level, bool* parsed) {
+  if (parsed) *parsed = false;
+  Problem unread;
+  auto layout = readLevelFile(path, &unread);
   if (!layout) {
     if (level) *level = levels::defaultLevel();
-    return {{field, what}};
+    return {unread};
   }
   if (parsed) *parsed = true;
   if (level) *level = *layout;

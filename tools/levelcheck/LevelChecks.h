@@ -3,8 +3,13 @@
 // careful player time to spare. Each problem names the field and what is wrong with it.
 #include "scenes/LevelFile.h"
 
+#include <optional>
 #include <string>
 #include <vector>
+
+namespace scenes {
+class LevelGround;
+}
 
 namespace levelcheck {
 
@@ -25,8 +30,13 @@ inline constexpr float kMostOfCountdown = 0.75f;
 
 DriveEstimate estimateDrive(const levels::LevelLayout& level, levels::Mode mode, int id);
 
-// Every rule over a parsed level; empty when the level is sound.
-std::vector<Problem> checkLevel(const levels::LevelLayout& level, levels::Mode mode, int id);
+// Every rule over a parsed level; empty when the level is sound. `ground`, when given, is the level's
+// ground as the scene builds it (else the check builds it).
+std::vector<Problem> checkLevel(const levels::LevelLayout& level, levels::Mode mode, int id,
+                                const scenes::LevelGround* ground = nullptr);
+
+// Reads and parses one file: its layout, or nothing and the one problem that keeps it from parsing.
+std::optional<levels::LevelLayout> readLevelFile(const std::string& path, Problem* problem);
 
 // Reads and checks one file; a file that does not parse gives its one schema problem. `level`, when
 // given, receives the parsed layout (defaults when it did not parse); `parsed` tells which.

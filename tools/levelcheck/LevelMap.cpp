@@ -202,9 +202,7 @@ const char* lookOf(levels::Mode mode, int id) {
   return "day";
 }
 
-void shadeGround(Canvas& c, const levels::LevelLayout& level, levels::Mode mode, int id, const Projection& proj) {
-  const auto built = scenes::buildLevelGround(level, mode, id);
-  const scenes::LevelGround& ground = *built;
+void shadeGround(Canvas& c, const scenes::LevelGround& ground, levels::Mode mode, const Projection& proj) {
   const float lo = ground.minHeight(), span = std::max(1.0f, ground.maxHeight() - lo);
   // The ground's height once for each pixel and for a row and a column beyond the upper left edge.
   const int n = kMapPixels + 1;
@@ -234,12 +232,15 @@ void shadeGround(Canvas& c, const levels::LevelLayout& level, levels::Mode mode,
 
 }  // namespace
 
-bool writeMap(const levels::LevelLayout& L, levels::Mode mode, int id, const std::string& path, std::string* error) {
+bool writeMap(const levels::LevelLayout& L, levels::Mode mode, int id, const std::string& path, std::string* error,
+              const scenes::LevelGround* ground) {
   Canvas c(kMapPixels + kLegendWidth, kMapPixels);
   const Projection proj{L.worldSize, kMapPixels / L.worldSize};
   const float m = proj.scale;  // pixels per metre
 
-  shadeGround(c, L, mode, id, proj);
+  std::unique_ptr<scenes::LevelGround> built;
+  if (!ground) ground = (built = scenes::buildLevelGround(L, mode, id)).get();
+  shadeGround(c, *ground, mode, proj);
   if (L.road && L.road->points.size() >= 2) polyline(c, proj, L.road->points, std::max(2.0f, L.road->width * m), kRoad);
   for (const auto& z : L.mud) c.polygon(project(proj, rectOf(z)), kMud, 0.8f);
   for (const auto& z : L.water) c.polygon(project(proj, rectOf(z)), kWater, 0.9f);

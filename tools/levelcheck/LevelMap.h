@@ -9,8 +9,9 @@
 
 namespace levelcheck {
 
-// Writes the map to `path`; false with the reason in `error` when it cannot be written.
+// Writes the map to `path`; false with the reason in `error` when it cannot be written. `ground`, when
+// given, is the level's ground as the scene builds it (else the map builds it).
 bool writeMap(const levels::LevelLayout& level, levels::Mode mode, int id, const std::string& path,
-              std::string* error = nullptr);
+              std::string* error = nullptr, const scenes::LevelGround* ground = nullptr);
 
 }  // namespace levelcheck

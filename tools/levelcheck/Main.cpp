@@ -8,6 +8,7 @@
 // tractors' prices). The exit code is 1 when anything has a problem, 2 on a usage error.
 #include "levelcheck/LevelChecks.h"
 #include "levelcheck/LevelMap.h"
+#include "scenes/LevelGround.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -102,12 +103,19 @@ int main(int argc, char** argv) {
   auto examine = [&](std::size_t i) {
     const Target& t = targets[i];
     Outcome& o = outcomes[i];
-    levels::LevelLayout level;
-    bool parsed = false;
-    const auto found = levelcheck::checkFile(t.path, t.mode, t.id, &level, &parsed);
+    levelcheck::Problem unread;
+    const auto read = levelcheck::readLevelFile(t.path, &unread);
+    if (!read) {
+      o.lines += fmt::format("{}: {}: {}\n", t.path, unread.field, unread.what);
+      o.problems = 1;
+      return;
+    }
+    const levels::LevelLayout& level = *read;
+    // The ground as the scene builds it, once for the rules and the map.
+    const auto ground = scenes::buildLevelGround(level, t.mode, t.id);
+    const auto found = levelcheck::checkLevel(level, t.mode, t.id, ground.get());
     for (const auto& p : found) o.lines += fmt::format("{}: {}: {}\n", t.path, p.field, p.what);
     o.problems = static_cast<int>(found.size());
-    if (!parsed) return;
     o.figures = levelcheck::figuresOf(level, t.mode, t.id);
     if (table) {
       const auto e = levelcheck::estimateDrive(level, t.mode, t.id);
@@ -122,7 +130,7 @@ int main(int argc, char** argv) {
     if (!mapDir.empty()) {
       const std::string out = fmt::format("{}/{}-{:02}.png", mapDir, levels::modeFolder(t.mode), t.id);
       std::string error;
-      if (!levelcheck::writeMap(level, t.mode, t.id, out, &error)) {
+      if (!levelcheck::writeMap(level, t.mode, t.id, out, &error, ground.get())) {
         o.lines += fmt::format("{}: map: {}\n", t.path, error);
         ++o.problems;
       }
