@@ -120,8 +120,11 @@ TEST_F(GamePlaySceneTest, NothingOnScreenCoversSomethingElse) {
   for (GameObject* o : find("PlayUI/PlayPanel")->children())
     if (o->name() != "ExitVehicleAndAttachTractorButton" && o->activeSelf()) driving.push_back(o);
   for (const char* path : {"HintLayer/HintBackdrop", "PlayUI/MinimapBG", "DriveCanvas/SteerButtons/Left", "DriveCanvas/SteerButtons/Right", "DriveCanvas/Gas",
-                           "DriveCanvas/Brake", "DriveCanvas/GearSelector", "DriveCanvas/DriveIndicator"})
+                           "DriveCanvas/Brake", "DriveCanvas/GearSelector", "DriveCanvas/DriveIndicator",
+                           "DriveCanvas/NeutralIndicator", "DriveCanvas/ReverseIndicator"})
     driving.push_back(find(path));
+  // One gear's indicator shows at a time; each has to stay clear.
+  for (const char* path : {"DriveCanvas/NeutralIndicator", "DriveCanvas/ReverseIndicator"}) find(path)->setActive(true);
   Ui& ui = Ui::of(*world_);
   auto overlap = [](const Rect& a, const Rect& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;

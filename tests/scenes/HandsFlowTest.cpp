@@ -1,10 +1,12 @@
 // A level of each mode played to the bay by one pair of hands at a time: the keyboard alone, the
 // mouse alone on the on-screen controls, and a game controller alone (a virtual one, SDL's own,
-// through a hidden window's events); and a drive into the water by each, to the fail panel.
+// through a hidden window's events); a drive into the water by each, to the fail panel; and the cargo
+// thrown off the bumpy level's load by swerving flat out.
 #include "engine/backend/SdlEvents.h"
 #include "engine/backend/Window.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
+#include "level/LevelFail.h"
 #include "scenes/GamePlayFixture.h"
 #include "state/GameManager.h"
 
@@ -103,6 +105,29 @@ INSTANTIATE_TEST_SUITE_P(Levels, HandsFlowTest,
                                            Play{"bumpy", Hands::Keys}, Play{"bumpy", Hands::Pointer},
                                            Play{"bumpy", Hands::Gamepad}),
                          playName);
+
+// Taken flat out and swerving, the load throws its cargo: the driving panel goes at the landing,
+// the fail panel 3 s later; the player did it with the keyboard alone.
+class CargoDropTest : public GamePlayTest {};
+
+TEST_F(CargoDropTest, SwervingFlatOutThrowsTheCargoAndFailsTheLevel) {
+  hands = Hands::Keys;
+  open("bumpy", 1);
+  ASSERT_GT(layout.load.cargo, 0);
+  ASSERT_TRUE(walkIn());
+  startEngine();
+  ASSERT_TRUE(reverseToLoad());
+  ASSERT_TRUE(hitch());
+  driveTo({0, 40}, 30, 3, 40);
+  for (Vec2 to : {Vec2(40, 45), Vec2(-40, 60), Vec2(40, 75)})
+    if (!ended()) driveTo(to, 30, 3, 8);
+  bool landed = false;
+  for (LevelFail* f : world_->findObjectsOfType<LevelFail>()) landed = landed || f->HasCargoLanded();
+  EXPECT_TRUE(landed) << "no cargo reached the ground";
+  play("wait-real 3.5\n");
+  EXPECT_TRUE(active("PlayUI/LevelFailPanel"));
+  EXPECT_FALSE(active("PlayUI/LevelCompletePanel"));
+}
 
 }  // namespace
 }  // namespace hf::test
