@@ -195,7 +195,13 @@ void Driver::end(Outcome o) {
   setAxis("Gamepad Steer", 0);
   setAxis("Gamepad Gas", 0);
   setAxis("Gamepad Brake", 0);
-  if (o != Outcome::TakenOver) drive(0, 0, 1);
+  if (o != Outcome::TakenOver) {
+    drive(0, 0, 1);
+  } else if (hf::VehicleController* vc = tractor()) {
+    // From now on the tractor does what the player's own controls ask, from this frame on.
+    auto* own = world_.findObjectOfType<hf::DrivingControls>();
+    vc->controls = own ? own->output() : hf::VehicleControls{};
+  }
   phase_ = Phase::Done;
 }
 

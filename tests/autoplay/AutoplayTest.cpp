@@ -1,7 +1,15 @@
 // The automated driver plays levels through the player's own controls: each level it finishes is
 // completed with at least a quarter of its countdown to spare, and the recorded regression replays
 // (one per mode, tests/autoplay/replays) still end in their recorded state and outcome.
+#include "app/App.h"
+#include "app/Autoplay.h"
+#include "autoplay/Driver.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/ui/Input.h"
+#include "engine/vehicle/DrivingControls.h"
+#include "engine/vehicle/VehicleController.h"
+#include "scenes/Scenes.h"
 
 #include "support/GameProcess.h"
 
@@ -9,6 +17,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <regex>
 #include <set>
 #include <string>
@@ -104,9 +113,25 @@ TEST_P(RecordedReplay, EndsInItsRecordedStateAndOutcome) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, RecordedReplay, ::testing::Values("hill-01", "offroad-01", "city-01", "bumpy-01"));
 
-TEST_F(AutoplayTest, ARunOfTheDriverRecordedPlaysBackWithoutItToTheSameEnd) {
+struct DriverRecording {
+  std::vector<std::string> args;
+  const char* name;
+};
+
+void PrintTo(const DriverRecording& r, std::ostream* os) { *os << r.name; }
+
+struct RecordedDrive : AutoplayTest, ::testing::WithParamInterface<DriverRecording> {};
+
+// Headless, a whole level; in a small window, the start and the walk to the tractor (the window
+// runs in real time): the presses were made on a screen of the window's size, and played back
+// headless they land on the same buttons.
+TEST_P(RecordedDrive, PlaysBackHeadlessWithoutTheDriverToTheSameEnd) {
   const std::string file = (dir / "drive.replay").string();
-  ASSERT_EQ(run({"--headless", "--autoplay", "hill", "2", "--record", file}), 0) << read("stderr.txt");
+  std::vector<std::string> args = GetParam().args;
+  for (const char* a : {"--data-dir", "", "--record", ""}) args.push_back(a);
+  args[args.size() - 3] = (dir / "data").string();
+  args.back() = file;
+  ASSERT_EQ(run(args), 0) << read("stderr.txt");
   std::smatch m;
   std::string log = read("stderr.txt");
   ASSERT_TRUE(std::regex_search(log, m, std::regex("final poses ([0-9a-f]{16})"))) << log;
@@ -114,6 +139,52 @@ TEST_F(AutoplayTest, ARunOfTheDriverRecordedPlaysBackWithoutItToTheSameEnd) {
   ASSERT_EQ(run({"--headless", "--replay", file}), 0) << read("stderr.txt");
   log = read("stderr.txt");
   EXPECT_NE(log.find("final poses " + recorded + ", as recorded"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, RecordedDrive,
+    ::testing::Values(DriverRecording{{"--headless", "--autoplay", "hill", "2"}, "Headless"},
+                      DriverRecording{{"--mute", "--window", "320x180", "--quality", "0", "--seconds", "12", "--autoplay",
+                                       "hill", "1"},
+                                      "InAWindow"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// In a window the driver is a demonstration: the player's first press of their own takes the
+// tractor over, and the driver writes nothing from then on.
+TEST(DriverDemonstration, ThePlayersOwnKeyHandsTheTractorOver) {
+  hf::Log::setStderr(false);
+  hf::World world;
+  app::AppOptions options;
+  options.headless = true;
+  options.contentDir = HF_CONTENT_DIR;
+  options.autoplayMode = "hill";
+  options.autoplayNumber = 1;
+  scenes::registerScenes();
+  app::installServices(world, options);
+  ASSERT_TRUE(app::bootIntoLevel(world, "hill", 1));
+  auto& driver = world.provide<autoplay::Driver>(
+      std::make_unique<autoplay::Driver>(world, app::autoplayLayout(HF_CONTENT_DIR, "hill", 1)));
+  driver.yieldToPlayer = true;
+  for (int i = 0; i < 60 * 60 && driver.phase() != autoplay::Phase::Approach; ++i) world.step(1.0 / 60);
+  ASSERT_EQ(driver.phase(), autoplay::Phase::Approach) << autoplay::outcomeName(driver.outcome());
+  for (int i = 0; i < 60; ++i) world.step(1.0 / 60);
+  hf::VehicleController* tractor = hf::DrivingControls::playerVehicle(world);
+  ASSERT_NE(tractor, nullptr);
+  EXPECT_GT(tractor->controls.throttle, 0) << "the driver drives off";
+
+  hf::Input::of(world).keyDown("space");
+  world.step(1.0 / 60);
+  world.step(1.0 / 60);
+  EXPECT_EQ(driver.outcome(), autoplay::Outcome::TakenOver);
+  // The player's brake holds; the driver's throttle is gone.
+  EXPECT_EQ(tractor->controls.throttle, 0);
+  EXPECT_GT(tractor->controls.brake, 0);
+  hf::Input::of(world).keyUp("space");
+  hf::Log::setStderr(true);
 }
 
 }  // namespace

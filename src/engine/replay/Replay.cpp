@@ -4,6 +4,7 @@
 #include "engine/core/Screen.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/ui/Ui.h"
 #include "engine/vehicle/VehicleController.h"
 #include "engine/vehicle/Walker.h"
 
@@ -324,10 +325,10 @@ ReplayPlayer::ReplayPlayer(World& world, Replay replay)
   input_->setReplaySource([this]() -> std::vector<Input::Event> {
     if (next_ == 0 || next_ > replay_.frames.size()) return {};
     const ReplayFrame& f = replay_.frames[next_ - 1];
-    if (f.screenWidth > 0) {
-      screen(world_).width = f.screenWidth;
-      screen(world_).height = f.screenHeight;
-    }
+    // The interface lays out for the recorded screen, so that a recorded press lands on the same
+    // button headless too.
+    if (f.screenWidth > 0)
+      Ui::of(world_).setScreenSize({static_cast<float>(f.screenWidth), static_cast<float>(f.screenHeight)});
     return f.input;
   });
 }
