@@ -210,14 +210,6 @@ GameObject* makeTowable(World& w, const VehicleModel& model, const TowedShape& s
   hitch->transform().localPosition = {0, s.eyeY + 0.05f, (s.length * 0.5f + s.eyeZ) * 0.5f};
   solidBox(hitch, {0.6f, 0.4f, s.eyeZ - s.length * 0.5f});
   const Vec3 eye{0, s.eyeY, s.eyeZ};
-  if (s.guideWidth > 0) {
-    // Tall enough for the tow ball of every tractor, also with the tractor pitched a little.
-    GameObject* guide = w.createObject("HitchGuide", root);
-    guide->setTag("Trailer");
-    guide->transform().localPosition = {0, s.eyeY + 0.15f, (s.length * 0.5f + s.eyeZ) * 0.5f};
-    auto* box = solidBox(guide, {s.guideWidth, 0.9f, s.eyeZ - s.length * 0.5f});
-    box->setTrigger(true);
-  }
 
   auto* joint = root->addComponent<ConfigurableJoint>();
   joint->setAnchor(eye);
@@ -245,6 +237,17 @@ GameObject* makeTowable(World& w, const VehicleModel& model, const TowedShape& s
   pick->transform().localPosition = eye + Vec3(0, 0.6f, 0);
   pick->addComponent<MeshRenderer>(Mesh::sphere(0.15f, 10, 8),
                                    makeMaterial("PickMarker", {1, 0.85f, 0.1f, 1}, nullptr, ShaderKind::Unlit));
+  if (s.guideWidth > 0) {
+    // Tall enough for the tow ball of every tractor, also with the tractor pitched a little. It
+    // hangs below the pick marker, so it goes with it at the hitch: a towed load carries no trigger
+    // volume over the ground.
+    GameObject* guide = w.createObject("HitchGuide", pick);
+    guide->setTag("Trailer");
+    guide->transform().localPosition =
+        Vec3{0, s.eyeY + 0.15f, (s.length * 0.5f + s.eyeZ) * 0.5f} - pick->transform().localPosition;
+    auto* box = solidBox(guide, {s.guideWidth, 0.9f, s.eyeZ - s.length * 0.5f});
+    box->setTrigger(true);
+  }
   GameObject* chain = w.createObject("TractorChain", root);
   chain->transform().localPosition = eye + Vec3(0, 0.05f, 0.15f);
   chain->addComponent<MeshRenderer>(Mesh::box({0.05f, 0.05f, 0.4f}), paint("Chain", {0.35f, 0.35f, 0.38f, 1}));

@@ -65,8 +65,8 @@ hf::GameObject* buildDrivableTractor(hf::World& world, const TractorDef& def);
 
 // Trailer: the model's root (RigidBody held by FreezeAll, a ConfigurableJoint anchored at the
 // drawbar eye with no connected body, TrailerWheels disabled) with children "DeckCollider",
-// "Hitch" (the drawbar, tag "Trailer"), "HitchGuide" when asked for, "WheelColliders" (inactive:
-// the wheel markers), "PickPoint" and "TractorChain" (inactive).
+// "Hitch" (the drawbar, tag "Trailer"), "WheelColliders" (inactive: the wheel markers), "PickPoint"
+// (with "HitchGuide" below it when asked for) and "TractorChain" (inactive).
 hf::GameObject* buildTowedTrailer(hf::World& world, const TrailerDef& def);
 // The same parts for a car or the bus ("Hitch" is the A-frame at the front).
 hf::GameObject* buildTowedCar(hf::World& world, const TowedCarDef& def);
