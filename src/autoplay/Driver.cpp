@@ -514,6 +514,8 @@ float Driver::giveWay(const Pose& p, float want) {
     back = glm::length(flat(bar->parent()->transform().position()) - p.rear) + 5.5f;
   // Where each car is round its loop now.
   std::vector<float> at;
+  // A car gone from the level is in nobody's way.
+  std::erase_if(traffic_, [](const Traffic& tr) { return !tr.car; });
   for (const Traffic& tr : traffic_) at.push_back(tr.loop.project(flat(tr.car->transform().position()), 0, tr.loop.length()));
   constexpr float kHorizon = 8, kStep = 0.25f, kAccel = 1.0f, kBrake = 1.5f;
   const float v = std::max(0.0f, p.speed);
@@ -566,6 +568,7 @@ float Driver::mindStones(const Pose& p, float want) {
   }
   const double now = world_.time().time;
   bool rolling = false;
+  std::erase_if(stones_, [](const Stone& st) { return !st.stone; });
   for (Stone& st : stones_) {
     const hf::Vec3 at = st.stone->transform().position();
     const float dt = std::max(world_.time().deltaTime, 1e-3f);

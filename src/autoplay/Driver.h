@@ -102,7 +102,7 @@ class Driver : public hf::Subsystem {
   // Patrolling traffic: a car, the loop it drives (from the level file: a player watches it go
   // round) and its size.
   struct Traffic {
-    hf::GameObject* car = nullptr;
+    hf::Ref<hf::GameObject> car;
     Path loop;
     float speed = 0, halfLength = 2, halfWidth = 1;
   };
@@ -163,7 +163,7 @@ class Driver : public hf::Subsystem {
   bool waiting_ = false;     // stopped for a car to pass
   double lastGiveWay_ = -1e9;  // game time of the last wait
   struct Stone {
-    hf::GameObject* stone = nullptr;
+    hf::Ref<hf::GameObject> stone;
     float radius = 0.5f;
     hf::Vec3 last{0, 0, 0};
     double movedAt = 0;  // game time it last moved
