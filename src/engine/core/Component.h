@@ -89,6 +89,7 @@ class Component : public std::enable_shared_from_this<Component> {
   bool started_ = false;
   bool destroyed_ = false;
   bool enableNotified_ = false;  // onEnable ran without a matching onDisable
+  bool startedRoutines_ = false; // a routine was ever started on it (else stopping has nothing to look up)
   std::unordered_map<std::string, std::function<void()>> methods_;
   std::unordered_map<std::string, std::function<Routine(const std::string&)>> routineFactories_;
 };

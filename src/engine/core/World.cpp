@@ -470,6 +470,7 @@ RoutineId World::startRoutine(Component& owner, std::string name, Routine routin
   const RoutineId id{raw->id};
   routines_.push_back(std::move(r));
   routinesByOwner_[&owner].push_back(raw);
+  owner.startedRoutines_ = true;
   resumeOne(*raw);
   return id;
 }
@@ -544,7 +545,7 @@ static void stopEntry(auto* r) {
 }
 
 void World::stopRoutines(const Component& owner, std::string_view name) {
-  if (name.empty()) return;
+  if (name.empty() || !owner.startedRoutines_) return;
   auto it = routinesByOwner_.find(&owner);
   if (it == routinesByOwner_.end()) return;
   for (RunningRoutine* r : it->second)
@@ -557,6 +558,7 @@ void World::stopRoutine(RoutineId id) {
 }
 
 void World::stopAllRoutines(const Component& owner) {
+  if (!owner.startedRoutines_) return;
   auto it = routinesByOwner_.find(&owner);
   if (it == routinesByOwner_.end()) return;
   for (RunningRoutine* r : it->second)
