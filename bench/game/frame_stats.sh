@@ -4,10 +4,11 @@
 # core count and load.
 #
 #   bench/game/frame_stats.sh [--cores 0,1] [--quality 0] [--size 1280x720] [--binary PATH]
-#                             [--frames-file FILE] [-- GAME OPTIONS...]
+#                             [--frames-file FILE] [--level MODE N] [-- GAME OPTIONS...]
 #
-# Without game options it drives the test track (bench/game/testtrack_drive.hfs); pass
-# `-- --level hill 1 --seconds 20` (or any other options) to measure elsewhere.
+# Without game options it drives the test track (bench/game/testtrack_drive.hfs); with --level it
+# plays that level's start and drives off (bench/game/level_drive.hfs); pass other game options after
+# `--` to measure elsewhere.
 #
 # On a shared machine the wall-clock figures rise with the load of other programs on the same cores;
 # the CPU time per frame (game, its driver threads and the X server together, start-up included)
@@ -20,6 +21,7 @@ quality=0
 size="1280x720"
 binary="$root/build/src/app/haulfield"
 frames=""
+level=()
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --cores) cores="$2"; shift 2 ;;
@@ -27,12 +29,17 @@ while [[ $# -gt 0 ]]; do
     --size) size="$2"; shift 2 ;;
     --binary) binary="$2"; shift 2 ;;
     --frames-file) frames="$2"; shift 2 ;;
+    --level) level=("$2" "$3"); shift 3 ;;
     --) shift; break ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
 game=("$@")
-if [[ ${#game[@]} -eq 0 ]]; then game=(--scene TestTrack --script "$here/testtrack_drive.hfs"); fi
+if [[ ${#level[@]} -gt 0 ]]; then
+  game=(--level "${level[@]}" --script "$here/level_drive.hfs" "${game[@]}")
+elif [[ ${#game[@]} -eq 0 ]]; then
+  game=(--scene TestTrack --script "$here/testtrack_drive.hfs")
+fi
 data="$(mktemp -d /tmp/hf-frame-stats.XXXXXX)"
 trap 'rm -rf "$data"' EXIT
 [[ -z "$frames" ]] && frames="$data/frames.txt"

@@ -112,6 +112,42 @@ TEST_F(DevicesTest, HeadlightsLightTheGroundInsideTheirConeOnly) {
   EXPECT_LT(pixel(*off, Vec2(under)).r, 0.05f);
 }
 
+// More lamps in view than a draw takes: each part of a wide ground gets the lamps that reach it, so
+// every pool of light shows and the ground between them stays dark, at the lowest quality and the highest.
+TEST_F(DevicesTest, EveryLampInViewLightsTheGroundItReaches) {
+  Camera* cam = addCamera(60, 300);
+  cam->clearFlags = CameraClear::SolidColor;
+  cam->transform().localPosition = {0, 100, 0};
+  cam->transform().setEulerAngles({90, 0, 0});  // looking straight down
+  RenderSettings::of(w()).ambientLight = Vec3(0);
+  RenderSettings::of(w()).fog = false;
+  constexpr int kLamps = 12;
+  auto lampX = [](int i) { return -55.0f + 10.0f * static_cast<float>(i); };
+  w().build([&] {
+    auto* floor = w().createObject("Floor");
+    floor->addComponent<MeshRenderer>(Mesh::plane(130, 30, 26), makeMaterial("Ground", Vec4(0.8f, 0.8f, 0.8f, 1)), true);
+    for (int i = 0; i < kLamps; ++i) {
+      auto* lamp = w().createObject("Lamp");
+      lamp->transform().localPosition = {lampX(i), 2, 0};
+      auto* light = lamp->addComponent<Light>();
+      light->type = LightType::Point;
+      light->color = Vec3(1);
+      light->intensity = 2;
+      light->range = 6;
+    }
+  });
+  for (int quality : {0, 2}) {
+    w().get<Screen>()->qualityLevel = quality;
+    auto pic = drawFrame();
+    for (int i = 0; i < kLamps; ++i) {
+      const Vec3 under = cam->worldToScreenPoint({lampX(i), 0, 0}, kWidth, kHeight);
+      const Vec3 between = cam->worldToScreenPoint({lampX(i) + 5, 0, 0}, kWidth, kHeight);
+      EXPECT_GT(pixel(*pic, Vec2(under)).r, 0.3f) << "quality " << quality << ", lamp " << i;
+      EXPECT_LT(pixel(*pic, Vec2(between)).r, 0.1f) << "quality " << quality << ", past lamp " << i;
+    }
+  }
+}
+
 TEST_F(DevicesTest, TerrainLayerTexturesSwapAtRunTime) {
   Camera* cam = addCamera();
   cam->transform().localPosition = {10, 8, 10};

@@ -89,6 +89,21 @@ struct Merge {
     mesh.append(m, to);
     if (colour) colours.resize(mesh.vertices.size(), *colour);
   }
+  // Adds the triangles of `world` (a mesh already moved into place) that start at the indices `firsts`.
+  void addTriangles(const Mesh& world, const std::vector<std::uint32_t>& firsts, const Vec4* colour) {
+    std::unordered_map<std::uint32_t, std::uint32_t> at;
+    for (const std::uint32_t t : firsts) {
+      std::uint32_t corner[3];
+      for (int k = 0; k < 3; ++k) {
+        const std::uint32_t src = world.indices[t + k];
+        const auto [it, fresh] = at.try_emplace(src, static_cast<std::uint32_t>(mesh.vertices.size()));
+        if (fresh) mesh.vertices.push_back(world.vertices[src]);
+        corner[k] = it->second;
+      }
+      mesh.triangle(corner[0], corner[1], corner[2]);
+    }
+    if (colour) colours.resize(mesh.vertices.size(), *colour);
+  }
   // Empties it but keeps the memory, for the merges made anew every frame.
   void clear() {
     mesh.vertices.clear();
@@ -134,7 +149,7 @@ struct Frustum {
 struct SceneUniforms {
   GLint model, normalMatrix, viewProj, lightViewProj, color, emission, texScale, mainTex, layers[4], layerTile, layerCount, shadowMap,
       textured, shadowStrength, shadowTexel, sunDir, sunColor, ambient, cameraPos, fogColor, fogRange,
-      pointCount, pointPos, pointColor, pointDir, layerMean;
+      pointPos, pointColor, pointDir, layerMean;
   void locate(GLuint p) {
     auto u = [p](const char* n) { return glGetUniformLocation(p, n); };
     model = u("uModel");
@@ -162,7 +177,6 @@ struct SceneUniforms {
     cameraPos = u("uCameraPos");
     fogColor = u("uFogColor");
     fogRange = u("uFogRange");
-    pointCount = u("uPointCount");
     pointPos = u("uPointPos");
     pointColor = u("uPointColor");
     pointDir = u("uPointDir");
@@ -288,9 +302,9 @@ struct GlRenderer::Impl {
   bool ready = false;
   RenderStats stats;
 
-  // Scene programs by (pass, lamps present, shadow taps, lit per vertex), compiled on first use.
+  // Scene programs by (pass, lamps lighting the draw, shadow taps, lit per vertex), compiled on first use.
   enum class Pass { Lit, Unlit, Terrain };
-  std::map<std::tuple<Pass, bool, int, bool>, Program> programs;
+  std::map<std::tuple<Pass, int, int, bool>, Program> programs;
   bool programsFailed = false;
   GLuint shadowProgram = 0, billboardProgram = 0;
   // The sky's two forms (full, and the grid of the lowest quality), compiled on first use.
@@ -357,8 +371,8 @@ struct GlRenderer::Impl {
 
   bool build() {
     // The plainest variants prove that the sources compile on this driver.
-    bool ok = program(Pass::Lit, false, 0, false).id && program(Pass::Unlit, false, 0, false).id &&
-              program(Pass::Terrain, false, 0, false).id;
+    bool ok = program(Pass::Lit, 0, 0, false).id && program(Pass::Unlit, 0, 0, false).id &&
+              program(Pass::Terrain, 0, 0, false).id;
     const std::string v = "#version 330 core\n";
     shadowProgram = gl::buildProgram("shadow", v + gl::kShadowVertex, v + gl::kShadowFragment);
     billboardProgram = gl::buildProgram("billboard", v + gl::kBillboardVertex, v + gl::kBillboardFragment);
@@ -422,15 +436,14 @@ struct GlRenderer::Impl {
 
   // --- caches
 
-  const Program& program(Pass kind, bool lamps, int taps, bool vertexLight) {
+  const Program& program(Pass kind, int lamps, int taps, bool vertexLight) {
     if (kind == Pass::Unlit) {
-      lamps = false;
+      lamps = 0;
       taps = 0;
     }
     auto [it, fresh] = programs.try_emplace(std::make_tuple(kind, lamps, taps, vertexLight));
     if (!fresh) return it->second;
-    std::string head = fmt::format("#version 330 core\n#define SHADOW_TAPS {}\n", taps);
-    if (lamps) head += "#define LAMPS\n";
+    std::string head = fmt::format("#version 330 core\n#define SHADOW_TAPS {}\n#define LAMPS {}\n", taps, lamps);
     if (vertexLight) head += "#define VERTEX_LIGHT\n";
     if (kind == Pass::Unlit) head += "#define UNLIT\n";
     if (kind == Pass::Terrain) head += "#define TERRAIN\n";
@@ -690,14 +703,44 @@ struct GlRenderer::Impl {
     std::map<std::tuple<const Material*, int, int>, std::pair<MaterialRef, Merge>> groups;
     std::map<std::pair<int, int>, Merge> casters;
     auto cell = [](float v, float size) { return static_cast<int>(std::floor(v / size)); };
+    // A mesh wider than a square (the ground, a street) is cut along the squares, by the middle of
+    // each triangle: the parts out of view are not drawn, and a lamp lights only the parts it reaches.
+    Mesh world;
+    std::map<std::pair<int, int>, std::vector<std::uint32_t>> parts;
+    auto split = [&](float size) {
+      parts.clear();
+      for (std::uint32_t t = 0; t + 2 < world.indices.size(); t += 3) {
+        const Vec3 mid = (world.vertices[world.indices[t]].position + world.vertices[world.indices[t + 1]].position +
+                          world.vertices[world.indices[t + 2]].position) / 3.0f;
+        parts[{cell(mid.x, size), cell(mid.z, size)}].push_back(t);
+      }
+    };
     for (auto* r : statics) {
-      const Vec3 c = r->worldBounds().center();
+      const Bounds bounds = r->worldBounds();
+      const Vec3 c = bounds.center();
       const bool plain = plainColour(*r->material);
-      auto& g = groups[std::make_tuple(plain ? nullptr : r->material.get(), cell(c.x, kBatchCell), cell(c.z, kBatchCell))];
-      g.first = plain ? plainMaterial : r->material;
+      const Material* key = plain ? nullptr : r->material.get();
+      const Vec4* colour = plain ? &r->material->color : nullptr;
+      auto group = [&](int x, int z) -> Merge& {
+        auto& g = groups[std::make_tuple(key, x, z)];
+        g.first = plain ? plainMaterial : r->material;
+        return g.second;
+      };
       const Mat4 m = r->transform().localToWorld();
-      g.second.add(*r->mesh, m, plain ? &r->material->color : nullptr);
-      if (r->castShadows) casters[{cell(c.x, kShadowCell), cell(c.z, kShadowCell)}].add(*r->mesh, m, nullptr);
+      const Vec3 extent = bounds.max - bounds.min;
+      if (std::max(extent.x, extent.z) <= kBatchCell) {
+        group(cell(c.x, kBatchCell), cell(c.z, kBatchCell)).add(*r->mesh, m, colour);
+        if (r->castShadows) casters[{cell(c.x, kShadowCell), cell(c.z, kShadowCell)}].add(*r->mesh, m, nullptr);
+        continue;
+      }
+      world.vertices.clear();
+      world.indices.clear();
+      world.append(*r->mesh, m);
+      split(kBatchCell);
+      for (const auto& [at, firsts] : parts) group(at.first, at.second).addTriangles(world, firsts, colour);
+      if (!r->castShadows) continue;
+      split(kShadowCell);
+      for (const auto& [at, firsts] : parts) casters[at].addTriangles(world, firsts, nullptr);
     }
     for (auto& [k, g] : groups) {
       if (g.second.mesh.indices.empty()) continue;
@@ -885,28 +928,63 @@ struct GlRenderer::Impl {
     glUniform4fv(u.fogColor, 1, &s.fogColor[0]);
     const Vec2 fog = s.settings->fog ? Vec2(cam.farClipPlane * s.settings->fogStart, cam.farClipPlane) : Vec2(0);
     glUniform2fv(u.fogRange, 1, &fog[0]);
+  }
 
-    // The lamps nearest the camera.
-    std::vector<Light*> lamps = s.lamps;
-    std::sort(lamps.begin(), lamps.end(), [&](Light* a, Light* b) {
-      return glm::distance(a->transform().position(), camPos) < glm::distance(b->transform().position(), camPos);
-    });
-    const int n = std::min<int>(static_cast<int>(lamps.size()), kMaxPointLights);
-    std::array<Vec4, kMaxPointLights> pos{}, col{};
-    std::array<Vec3, kMaxPointLights> dir{};
-    for (int i = 0; i < n; ++i) {
-      const Light& l = *lamps[i];
-      pos[i] = Vec4(l.transform().position(), std::max(l.range, 0.01f));
-      const float cone = l.type == LightType::Spot ? std::cos(glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f)) : -2.0f;
-      col[i] = Vec4(l.color * l.intensity, cone);
-      dir[i] = glm::normalize(l.direction());
+  // The lamps whose light can reach what the camera sees (their range overlaps its view), nearest
+  // the camera first; each draw then gets those that reach its bounds.
+  struct Lamp {
+    Vec4 position;  // xyz, w range
+    Vec4 colour;    // rgb times intensity, w cos of the half cone (-2: a point light)
+    Vec3 direction;
+  };
+  std::vector<Lamp> cameraLamps;
+
+  void gatherLamps(const FrameScene& s, const Frustum& view, const Vec3& eye) {
+    cameraLamps.clear();
+    std::vector<std::pair<float, const Light*>> seen;
+    for (const Light* l : s.lamps) {
+      const Vec3 at = l->transform().position();
+      const float range = std::max(l->range, 0.01f);
+      if (view.sees({at - Vec3(range), at + Vec3(range)})) seen.push_back({glm::distance(at, eye), l});
     }
-    glUniform1i(u.pointCount, n);
-    if (n > 0) {
-      glUniform4fv(u.pointPos, n, &pos[0][0]);
-      glUniform4fv(u.pointColor, n, &col[0][0]);
-      glUniform3fv(u.pointDir, n, &dir[0][0]);
+    std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [d, l] : seen) {
+      const float cone = l->type == LightType::Spot ? std::cos(glm::radians(std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f)) : -2.0f;
+      cameraLamps.push_back({Vec4(l->transform().position(), std::max(l->range, 0.01f)), Vec4(l->color * l->intensity, cone),
+                             glm::normalize(l->direction())});
     }
+  }
+
+  // Puts the lamps that reach a draw of `bounds` (a lamp adds nothing past its range) in lampPos,
+  // lampColour and lampDir, at most kMaxPointLights of them. Returns the lamp count of the program to
+  // draw with: theirs rounded up to 4 or 8 past two (the slots past the lamps found light nothing),
+  // so that a few programs serve every draw.
+  std::array<Vec4, kMaxPointLights> lampPos{}, lampColour{};
+  std::array<Vec3, kMaxPointLights> lampDir{};
+  int lampsFor(const Bounds& bounds) {
+    int n = 0;
+    for (const Lamp& l : cameraLamps) {
+      if (n == kMaxPointLights) break;
+      if (distanceSquaredToBox(Vec3(l.position), bounds) >= l.position.w * l.position.w) continue;
+      lampPos[n] = l.position;
+      lampColour[n] = l.colour;
+      lampDir[n] = l.direction;
+      ++n;
+    }
+    const int slots = n <= 2 ? n : n <= 4 ? 4 : kMaxPointLights;
+    for (int i = n; i < slots; ++i) {
+      lampPos[i] = Vec4(0, -1e6f, 0, 0.01f);
+      lampColour[i] = Vec4(0, 0, 0, -2);
+      lampDir[i] = kForward;
+    }
+    return slots;
+  }
+
+  void uploadLamps(const Program& p, int slots) {
+    if (slots <= 0) return;
+    glUniform4fv(p.u.pointPos, slots, &lampPos[0][0]);
+    glUniform4fv(p.u.pointColor, slots, &lampColour[0][0]);
+    glUniform3fv(p.u.pointDir, slots, &lampDir[0][0]);
   }
 
   void draw(GLuint vao, GLsizei count, bool shadowPass = false, GLsizei first = 0) {
@@ -1044,103 +1122,122 @@ struct GlRenderer::Impl {
     glActiveTexture(GL_TEXTURE0 + kUnitShadow);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
 
-    const bool lamps = !s.lamps.empty();
-    const Program& lit = program(Pass::Lit, lamps, s.shadowTaps, s.vertexLight);
-    const Program& unlit = program(Pass::Unlit, false, 0, s.vertexLight);
-    const Program& terrain = program(Pass::Terrain, lamps, s.shadowTaps, s.vertexLight);
-    const Program& transparent = lit;
-    if (programsFailed) return;
-
-    // Opaque meshes, lit or unlit.
+    // The programs of this view: one per pass and number of lamps, given the camera's uniforms the
+    // first time a draw needs it.
     const Mat4 identity(1);
     const Vec3 eye = cam.transform().position();
-    for (const Program* p : {&lit, &unlit}) {
-      const ShaderKind kind = p == &lit ? ShaderKind::Lit : ShaderKind::Unlit;
-      setFrameUniforms(*p, s, cam, viewProj);
-      p->setModel(identity);
+    gatherLamps(s, f, eye);
+    std::vector<const Program*> prepared;
+    const Program* current = nullptr;
+    auto use = [&](Pass kind, int lamps) -> const Program* {
+      const Program& p = program(kind, lamps, kind == Pass::Unlit ? 0 : s.shadowTaps, s.vertexLight);
+      if (!p.id) return nullptr;
+      if (std::find(prepared.begin(), prepared.end(), &p) == prepared.end()) {
+        setFrameUniforms(p, s, cam, viewProj);
+        prepared.push_back(&p);
+      } else if (current != &p) {
+        glUseProgram(p.id);
+      }
+      current = &p;
+      return &p;
+    };
+    // Lamps, program, material and pose of one mesh draw.
+    auto drawMesh = [&](Pass kind, const Material& material, const Bounds& bounds, const Mat4& model, GLuint vao,
+                        GLsizei count) {
+      const int lamps = kind == Pass::Unlit ? 0 : lampsFor(bounds);
+      const Program* p = use(kind, lamps);
+      if (!p) return;
+      uploadLamps(*p, lamps);
+      bindMaterial(*p, material);
+      p->setModel(model);
+      draw(vao, count);
+    };
+
+    // Opaque meshes, lit or unlit.
+    for (const Pass pass : {Pass::Lit, Pass::Unlit}) {
+      const ShaderKind kind = pass == Pass::Lit ? ShaderKind::Lit : ShaderKind::Unlit;
       visible.clear();
       for (const auto* list : {&batches, &dynamicBatches})
         for (const auto& b : *list)
           if (b.material->shader == kind && f.sees(b.bounds))
             visible.push_back({drawOrder(eye, b.bounds), &b});
       std::sort(visible.begin(), visible.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-      for (const auto& [d, b] : visible) {
-        bindMaterial(*p, *b->material);
-        draw(b->vao, b->indexCount);
-      }
+      for (const auto& [d, b] : visible) drawMesh(pass, *b->material, b->bounds, identity, b->vao, b->indexCount);
       for (MeshRenderer* r : unbatchedDynamics) {
-        if (r->material->shader != kind || !f.sees(r->worldBounds())) continue;
-        GpuMesh* g = mesh(r->mesh);
-        if (!g) continue;
-        bindMaterial(*p, *r->material);
-        const Mat4 m = r->transform().localToWorld();
-        p->setModel(m);
-        draw(g->vao, g->indexCount);
+        const Bounds bounds = r->worldBounds();
+        if (r->material->shader != kind || !f.sees(bounds)) continue;
+        if (GpuMesh* g = mesh(r->mesh))
+          drawMesh(pass, *r->material, bounds, r->transform().localToWorld(), g->vao, g->indexCount);
       }
     }
+    if (programsFailed) return;
 
     // Terrain with its layer textures.
-    if (!s.terrains.empty()) {
-      setFrameUniforms(terrain, s, cam, viewProj);
-      const Vec4 white(1);
-      glUniform4fv(terrain.u.color, 1, &white[0]);
-      const Vec3 none(0);
-      glUniform3fv(terrain.u.emission, 1, &none[0]);
-      for (Terrain* t : s.terrains) {
-        const auto& layers = t->terrainData->layers;
-        std::array<Vec2, 4> tiles{};
-        for (int i = 0; i < 4; ++i) {
-          const TerrainLayer* l = i < static_cast<int>(layers.size()) ? &layers[i] : nullptr;
-          glActiveTexture(GL_TEXTURE0 + kUnitLayer0 + i);
-          glBindTexture(GL_TEXTURE_2D, l ? texture(l->diffuseTexture) : whiteTexture);
-          tiles[i] = l ? glm::max(l->tileSize, Vec2(0.01f)) : Vec2(1);
+    for (Terrain* t : s.terrains) {
+      const auto& layers = t->terrainData->layers;
+      std::array<Vec2, 4> tiles{};
+      for (int i = 0; i < 4; ++i) {
+        const TerrainLayer* l = i < static_cast<int>(layers.size()) ? &layers[i] : nullptr;
+        glActiveTexture(GL_TEXTURE0 + kUnitLayer0 + i);
+        glBindTexture(GL_TEXTURE_2D, l ? texture(l->diffuseTexture) : whiteTexture);
+        tiles[i] = l ? glm::max(l->tileSize, Vec2(0.01f)) : Vec2(1);
+      }
+      // The lowest quality samples the first layer only and tints it towards the others' colours.
+      std::array<Vec4, 4> means{};
+      if (s.vertexLight) {
+        for (int i = 0; i < 4; ++i)
+          means[i] = i < static_cast<int>(layers.size()) && layers[i].diffuseTexture ? meanColour(layers[i].diffuseTexture->picture) : Vec4(1);
+        glBindSampler(kUnitLayer0, nearestSampler());
+      }
+      const Vec3 origin = t->transform().position();
+      const Mat4 model = glm::translate(Mat4(1), origin);
+      std::vector<const Program*> ready;  // programs given this terrain's uniforms
+      GpuTerrain* g = terrainMesh(t->terrainData);
+      for (const auto& c : g->chunks) {
+        const Bounds bounds{c.bounds.min + origin, c.bounds.max + origin};
+        if (!f.sees(bounds)) continue;
+        const int lamps = lampsFor(bounds);
+        const Program* p = use(Pass::Terrain, lamps);
+        if (!p) break;
+        if (std::find(ready.begin(), ready.end(), p) == ready.end()) {
+          ready.push_back(p);
+          const Vec4 white(1);
+          glUniform4fv(p->u.color, 1, &white[0]);
+          const Vec3 none(0);
+          glUniform3fv(p->u.emission, 1, &none[0]);
+          glUniform2fv(p->u.layerTile, 4, &tiles[0][0]);
+          if (s.vertexLight) glUniform4fv(p->u.layerMean, 4, &means[0][0]);
+          glUniform1i(p->u.layerCount, std::clamp(static_cast<int>(layers.size()), 1, 4));
+          p->setModel(model);
         }
-        glUniform2fv(terrain.u.layerTile, 4, &tiles[0][0]);
-        if (s.vertexLight) {
-          // The lowest quality samples the first layer only and tints it towards the others' colours.
-          std::array<Vec4, 4> means{};
-          for (int i = 0; i < 4; ++i)
-            means[i] = i < static_cast<int>(layers.size()) && layers[i].diffuseTexture ? meanColour(layers[i].diffuseTexture->picture) : Vec4(1);
-          glUniform4fv(terrain.u.layerMean, 4, &means[0][0]);
-          glBindSampler(kUnitLayer0, nearestSampler());
-        }
-        glUniform1i(terrain.u.layerCount, std::clamp(static_cast<int>(layers.size()), 1, 4));
-        const Vec3 origin = t->transform().position();
-        terrain.setModel(glm::translate(Mat4(1), origin));
-        GpuTerrain* g = terrainMesh(t->terrainData);
-        for (const auto& c : g->chunks)
-          if (f.sees({c.bounds.min + origin, c.bounds.max + origin})) {
-            if (s.vertexLight) draw(g->vao, c.coarseCount, false, c.coarseFirst);
-            else draw(g->vao, c.count, false, c.first);
-          }
+        uploadLamps(*p, lamps);
+        if (s.vertexLight) draw(g->vao, c.coarseCount, false, c.coarseFirst);
+        else draw(g->vao, c.count, false, c.first);
       }
       glBindSampler(kUnitLayer0, 0);
     }
 
     // The sky behind everything, shaded only where no surface or terrain was drawn (the far plane
     // passes LEQUAL).
-    if (cam.clearFlags == CameraClear::Sky && hasSky) drawSky(s, viewProj);
+    if (cam.clearFlags == CameraClear::Sky && hasSky) {
+      drawSky(s, viewProj);
+      current = nullptr;
+    }
 
     // Transparent meshes, far to near.
     if (!s.transparents.empty()) {
-        std::vector<std::pair<float, MeshRenderer*>> order;
+      std::vector<std::pair<float, MeshRenderer*>> order;
       for (MeshRenderer* r : s.transparents) {
         const Bounds b = r->worldBounds();
         if (f.sees(b)) order.push_back({glm::distance(b.center(), eye), r});
       }
       std::sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first > b.first; });
-      setFrameUniforms(transparent, s, cam, viewProj);
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
-      for (auto& [d, r] : order) {
-        GpuMesh* g = mesh(r->mesh);
-        if (!g) continue;
-        bindMaterial(transparent, *r->material);
-        const Mat4 m = r->transform().localToWorld();
-        transparent.setModel(m);
-        draw(g->vao, g->indexCount);
-      }
+      for (auto& [d, r] : order)
+        if (GpuMesh* g = mesh(r->mesh))
+          drawMesh(Pass::Lit, *r->material, r->worldBounds(), r->transform().localToWorld(), g->vao, g->indexCount);
       glDepthMask(GL_TRUE);
       glDisable(GL_BLEND);
     }

@@ -156,14 +156,14 @@ uniform vec3 uAmbient;
 uniform vec3 uCameraPos;
 uniform vec4 uFogColor;
 uniform vec2 uFogRange;       // start, end (metres); end <= start: no fog
-uniform int uPointCount;
 uniform vec4 uPointPos[8];    // xyz position, w range
 uniform vec4 uPointColor[8];  // rgb colour times intensity, w cos of the half cone (-2: point)
 uniform vec3 uPointDir[8];
 out vec4 fragColor;
 
-// SHADOW_TAPS (samples per side of the filter) and LAMPS are compiled in, so that a scene without
-// shadows or lamps pays nothing for them. VERTEX_LIGHT (the lowest quality) lights vertices and
+// SHADOW_TAPS (samples per side of the filter) and LAMPS (how many lamps light the draw) are
+// compiled in, so that a draw without shadows or lamps pays nothing for them, and the lamps' loop
+// unrolls: a software rasteriser reads a uniform array at a varying index lane by lane. VERTEX_LIGHT (the lowest quality) lights vertices and
 // leaves pixels one shadow look-up, the blend and the fog.
 float shadowFactor(vec3 n) {
 #if SHADOW_TAPS == 0
@@ -208,7 +208,7 @@ void main() {
   vec3 color;
 #ifdef UNLIT
   color = base.rgb;
-#elif defined(VERTEX_LIGHT) && !defined(LAMPS)
+#elif defined(VERTEX_LIGHT) && LAMPS == 0
   color = base.rgb * (vAmbientLight + vSunLight * shadowFactor(vec3(0.0)));
 #else
   vec3 n = normalize(vNormal);
@@ -218,8 +218,8 @@ void main() {
 #else
   vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDir), 0.0) * shadowFactor(n);
 #endif
-#ifdef LAMPS
-  for (int i = 0; i < uPointCount; ++i) {
+#if LAMPS > 0
+  for (int i = 0; i < LAMPS; ++i) {
     vec3 d = uPointPos[i].xyz - vWorld;
     float dist = length(d);
     vec3 l = d / max(dist, 1e-4);
