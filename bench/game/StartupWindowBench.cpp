@@ -1,5 +1,7 @@
 // The game in a window (needs a display: run it under xvfb-run): the time from spawning the process
-// to its first frame shown, and the peak memory of a few seconds on the test track.
+// to its first frame shown (the boot screen, and the test track), and the peak memory of a few
+// seconds on the test track beside that of a bare SDL2 + OpenGL window of the same size (gl_floor),
+// which tells the game's own share from the graphics stack's.
 //
 //   xvfb-run -a -s '-screen 0 1280x720x24 -noreset' build/bench/game/bench_startup_window
 #include <benchmark/benchmark.h>
@@ -25,10 +27,10 @@ struct Run {
   int stderrFd = -1;
 };
 
-// Spawns the game with its stderr on a pipe.
-Run spawnGame(std::vector<std::string> args) {
+// Spawns the game (or another program) with its stderr on a pipe.
+Run spawnGame(std::vector<std::string> args, const char* binary = HF_GAME_BINARY) {
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(HF_GAME_BINARY));
+  argv.push_back(const_cast<char*>(binary));
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   int fds[2];
@@ -39,7 +41,7 @@ Run spawnGame(std::vector<std::string> args) {
   posix_spawn_file_actions_addclose(&actions, fds[0]);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   Run r;
-  if (posix_spawn(&r.pid, HF_GAME_BINARY, &actions, nullptr, argv.data(), environ) != 0) r.pid = 0;
+  if (posix_spawn(&r.pid, binary, &actions, nullptr, argv.data(), environ) != 0) r.pid = 0;
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
   r.stderrFd = fds[0];
@@ -75,6 +77,7 @@ std::string dataDir() {
   return (std::filesystem::temp_directory_path() / ("hf-bench-window-" + std::to_string(getpid()))).string();
 }
 
+// Arg 0: the boot screen (a first run's consent panel); 1: the test track.
 void BM_FirstFrameShown(benchmark::State& state) {
   if (!std::getenv("DISPLAY")) {
     state.SkipWithError("no display: run under xvfb-run");
@@ -84,7 +87,9 @@ void BM_FirstFrameShown(benchmark::State& state) {
   for (auto _ : state) {
     std::filesystem::remove_all(dir);
     const auto start = std::chrono::steady_clock::now();
-    Run r = spawnGame({"--mute", "--data-dir", dir, "--frame-stats", "--seconds", "0.5"});
+    std::vector<std::string> args{"--mute", "--data-dir", dir, "--frame-stats", "--seconds", "0.5"};
+    if (state.range(0) == 1) args.insert(args.end(), {"--scene", "TestTrack"});
+    Run r = spawnGame(args);
     if (!r.pid) {
       state.SkipWithError("cannot start the game");
       break;
@@ -101,7 +106,7 @@ void BM_FirstFrameShown(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 // The first runs also fill Mesa's shader cache; the figure is that of a player's usual start.
-BENCHMARK(BM_FirstFrameShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_FirstFrameShown)->ArgName("testtrack")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_PeakMemoryOnTheTestTrack(benchmark::State& state) {
   if (!std::getenv("DISPLAY")) {
@@ -123,6 +128,24 @@ void BM_PeakMemoryOnTheTestTrack(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_PeakMemoryOnTheTestTrack)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PeakMemoryOfABareGlWindow(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no display: run under xvfb-run");
+    return;
+  }
+  double peak = 0;
+  for (auto _ : state) {
+    Run r = spawnGame({"1280x720", "4"}, HF_GL_FLOOR_BINARY);
+    if (!r.pid) {
+      state.SkipWithError("cannot start gl_floor");
+      break;
+    }
+    peak = std::max(peak, finish(r));
+  }
+  state.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_PeakMemoryOfABareGlWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
