@@ -87,9 +87,12 @@ TEST_P(HandsFlowTest, PlayedToTheBay) {
   EXPECT_EQ(GameManager::Instance()->Currency, coins + layout.reward);
 }
 
-TEST_P(HandsFlowTest, DrivenIntoTheWater) {
+// The first levels with water beside the road (hill): driven into it by each pair of hands.
+class HandsIntoWaterTest : public HandsFlowTest {};
+
+TEST_P(HandsIntoWaterTest, DrivenIntoTheWater) {
   open(GetParam().mode, 1);
-  if (layout.water.empty()) GTEST_SKIP() << "no water in this level";
+  ASSERT_FALSE(layout.water.empty()) << GetParam().mode << " 1 has no water to drive into";
   ASSERT_TRUE(walkIn());
   startEngine();
   driveTo({layout.water[0].x, layout.water[0].z}, 5, 0.5f, 40);
@@ -104,6 +107,9 @@ INSTANTIATE_TEST_SUITE_P(Levels, HandsFlowTest,
                                            Play{"city", Hands::Pointer}, Play{"city", Hands::Gamepad},
                                            Play{"bumpy", Hands::Keys}, Play{"bumpy", Hands::Pointer},
                                            Play{"bumpy", Hands::Gamepad}),
+                         playName);
+INSTANTIATE_TEST_SUITE_P(Levels, HandsIntoWaterTest,
+                         ::testing::Values(Play{"hill", Hands::Keys}, Play{"hill", Hands::Pointer}, Play{"hill", Hands::Gamepad}),
                          playName);
 
 // Taken flat out and swerving, the load throws its cargo: the driving panel goes at the landing,
