@@ -66,14 +66,19 @@ RigidBody* FollowCamera::targetBody() const {
   return t ? t->getComponent<RigidBody>() : nullptr;
 }
 
-std::optional<Bounds> FollowCamera::towedLoadBounds() const {
+GameObject* FollowCamera::towedLoad() const {
   GameObject* t = target.get();
   RigidBody* body = targetBody();
-  if (!t || !body) return std::nullopt;
+  if (!t || !body) return nullptr;
   // A hitched load hangs below the target in the hierarchy, jointed to the target's body.
   for (ConfigurableJoint* j : t->getComponentsInChildren<ConfigurableJoint>())
-    if (j->connectedBody() == body && j->isConnected() && &j->gameObject() != t) return solidBounds(j->gameObject());
-  return std::nullopt;
+    if (j->connectedBody() == body && j->isConnected() && &j->gameObject() != t) return &j->gameObject();
+  return nullptr;
+}
+
+std::optional<Bounds> FollowCamera::towedLoadBounds() const {
+  GameObject* load = towedLoad();
+  return load ? solidBounds(*load) : std::nullopt;
 }
 
 Vec3 FollowCamera::aimPoint() const {
@@ -123,7 +128,7 @@ bool FollowCamera::frames(const Vec3& place, const Vec3& aim, const Bounds& rig)
   return true;
 }
 
-bool FollowCamera::clearView(const Vec3& position, float* hitDistance) const {
+bool FollowCamera::clearView(const Vec3& position, float* hitDistance, RigidBody** hitBody) const {
   PhysicsWorld* physics = world().get<PhysicsWorld>();
   const Vec3 from = aimPoint();
   const Vec3 d = position - from;
@@ -138,14 +143,18 @@ bool FollowCamera::clearView(const Vec3& position, float* hitDistance) const {
     if (own && c->attachedRigidbody() == own) continue;
     if (!own && t && (&c->gameObject() == t)) continue;
     if (hitDistance) *hitDistance = h.distance;
+    if (hitBody) *hitBody = c->attachedRigidbody();
     return false;
   }
   return true;
 }
 
-Vec3 FollowCamera::desiredPosition() const { return desiredPosition(towedLoadBounds()); }
+Vec3 FollowCamera::desiredPosition() const {
+  GameObject* load = towedLoad();
+  return desiredPosition(load ? solidBounds(*load) : std::nullopt, load);
+}
 
-Vec3 FollowCamera::desiredPosition(const std::optional<Bounds>& load) const {
+Vec3 FollowCamera::desiredPosition(const std::optional<Bounds>& load, GameObject* loadObject) const {
   GameObject* t = target.get();
   if (!t) return transform().position();
   const Vec3 h = heading(load);
@@ -163,16 +172,30 @@ Vec3 FollowCamera::desiredPosition(const std::optional<Bounds>& load) const {
   // preferring one that also sees the target (a view over a high load is found by lifting, when
   // the camera is placed).
   static constexpr std::array<float, 5> kScales{1.0f, 1.2f, 1.45f, 1.75f, 2.1f};
+  RigidBody* loadBody = loadObject ? loadObject->getComponent<RigidBody>() : nullptr;
   std::optional<Vec3> framed;
+  bool loadHidesFramed = false;
   int tried = 0;
   for (float scale : kScales) {
     const Vec3 p = at(scale);
     if (!frames(p, aim, rig)) continue;
-    if (!avoidObstacles || clearView(p)) return p;
-    if (!framed) framed = p;
+    RigidBody* blocker = nullptr;
+    if (!avoidObstacles || clearView(p, nullptr, &blocker)) return p;
+    if (!framed) {
+      framed = p;
+      loadHidesFramed = blocker && blocker == loadBody;
+    }
     // A wall behind the rig hides it from farther back too: two tries are enough.
     if (++tried == 2) break;
   }
+  // A load taller than the target right behind it (a bus behind a tractor) hides the target from
+  // every place behind the rig once it swings into the line in a bend; a camera that came in front
+  // of it would stand between the two, its view filled by the load's front. It rises over the
+  // load instead, and eases there like any change of place.
+  static constexpr std::array<float, 4> kOverLoad{3.0f, 6.0f, 10.0f, 15.0f};
+  if (framed && loadHidesFramed)
+    for (float lift : kOverLoad)
+      if (const Vec3 over = *framed + Vec3(0, lift, 0); clearView(over)) return over;
   return framed ? *framed : at(kScales.back());
 }
 
@@ -231,8 +254,9 @@ void FollowCamera::place(const Vec3& free, float dt, bool cut) {
 void FollowCamera::snap() {
   GameObject* t = target.get();
   if (!t) return;
-  const std::optional<Bounds> load = towedLoadBounds();
-  place(desiredPosition(load), 0, true);
+  GameObject* loadObject = towedLoad();
+  const std::optional<Bounds> load = loadObject ? solidBounds(*loadObject) : std::nullopt;
+  place(desiredPosition(load, loadObject), 0, true);
   started_ = true;
   const Vec3 aim = lookTarget(load) - transform().position();
   if (glm::dot(aim, aim) > 1e-6f) transform().setRotation(lookRotation(aim));
@@ -250,8 +274,9 @@ void FollowCamera::onLateUpdate() {
   // Exponential easing: the same path whatever the frame rate.
   const float follow = 1.0f - std::exp(-followRate * dt);
   const float look = 1.0f - std::exp(-lookRate * dt);
-  const std::optional<Bounds> load = towedLoadBounds();
-  place(lerp(free_, desiredPosition(load), follow), dt, false);
+  GameObject* loadObject = towedLoad();
+  const std::optional<Bounds> load = loadObject ? solidBounds(*loadObject) : std::nullopt;
+  place(lerp(free_, desiredPosition(load, loadObject), follow), dt, false);
   const Vec3 aim = lookTarget(load) - transform().position();
   if (glm::dot(aim, aim) < 1e-6f) return;
   transform().setRotation(glm::slerp(transform().rotation(), lookRotation(aim), look));

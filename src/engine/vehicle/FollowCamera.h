@@ -6,7 +6,8 @@
 // It never ends inside geometry: when a solid collider (a towed load included, but not the
 // target's own) lies between the target and the camera, the camera first looks for a clear view
 // a little higher or farther back, and else comes in front of the obstacle at once; it eases back
-// out when the way is clear again.
+// out when the way is clear again. A towed load that hides the target is looked over: the
+// camera's place rises as far as it takes.
 // While the target tows a load (a body jointed to the target's body, hitched below it), the whole
 // rig stays in frame: the camera swings round towards the line from the load to the target, so a
 // load swinging wide in a tight turn stays in view, and it backs off and rises as far as the rig
@@ -47,15 +48,16 @@ class FollowCamera : public Component {
   // The world bounds of the load being towed now; none when the target tows nothing.
   std::optional<Bounds> towedLoadBounds() const;
   // Whether the way from the target's aim point to `position` is clear of solid colliders other
-  // than the target's own; `hitDistance` gets how far from the aim point the first obstacle is.
-  bool clearView(const Vec3& position, float* hitDistance = nullptr) const;
+  // than the target's own; `hitDistance` gets how far from the aim point the first obstacle is,
+  // `hitBody` the body that obstacle is part of (null when static).
+  bool clearView(const Vec3& position, float* hitDistance = nullptr, RigidBody** hitBody = nullptr) const;
 
   void onStart() override;
   void onLateUpdate() override;
 
  private:
   Vec3 aimPoint() const;
-  Vec3 desiredPosition(const std::optional<Bounds>& load) const;
+  Vec3 desiredPosition(const std::optional<Bounds>& load, GameObject* loadObject) const;
   // The rig's heading (flat) and whether the candidate place frames the whole rig.
   Vec3 heading(const std::optional<Bounds>& load) const;
   bool frames(const Vec3& place, const Vec3& aim, const Bounds& rig) const;
@@ -63,6 +65,7 @@ class FollowCamera : public Component {
   // Places the camera at `free` (its eased place), brought in front of any obstacle.
   void place(const Vec3& free, float dt, bool cut);
   RigidBody* targetBody() const;
+  GameObject* towedLoad() const;  // the load jointed to the target's body now, if any
 
   float farClip_ = 1000;
   float fieldOfView_ = 60;
