@@ -40,12 +40,10 @@ int seconds(const std::string& clock) {
 }
 
 // Levels the driver does not finish yet, each with what ends it (see the note of the autoplay
-// work); their rows are printed with the others. Cargo creeping off the deck on long rough
-// grades, however slowly it is towed: hill 9, 12, 14, offroad 15. A bus of 5.5 to 7 t, which the
-// tractor cannot pull round a bend (all four of its wheels drag sideways): hill 13, offroad 13,
-// city 8, 12, 15, bumpy 9. The trailer against a patrolling car on a bend: city 14.
-const std::set<std::string> kNotYet = {"hill 9", "hill 12", "hill 13", "hill 14", "offroad 13", "offroad 15",
-                                       "city 8", "city 12", "city 14", "city 15", "bumpy 9"};
+// work); their rows are printed with the others. A bus that fails on the long tow after the
+// landslide (hill 13) or on a muddy bend beside a pond (offroad 13) or on the ring road's bends
+// (city 15), and a long log tow that fails late on its 911 m (hill 14).
+const std::set<std::string> kNotYet = {"hill 13", "hill 14", "offroad 13", "city 15"};
 
 #ifndef HF_SANITIZED
 // One process plays every level, as `haulfield --autoplay all` does for a player: the table goes
