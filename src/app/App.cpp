@@ -212,7 +212,7 @@ int run(const AppOptions& given) {
       }
     }
     if (driver && options.headless) {
-      const int driven = reportDriver(*driver);
+      const int driven = reportDriver(*driver, world);
       if (code == 0) code = driven;
     }
     if (player) {

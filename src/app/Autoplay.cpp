@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "level/PlayUI.h"
 #include "scenes/LevelFile.h"
 #include "scenes/Scenes.h"
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace app {
 namespace {
@@ -22,6 +24,30 @@ std::string clock(int seconds) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%d:%02d", seconds / 60, seconds % 60);
   return buf;
+}
+
+std::string place(const std::optional<hf::Vec2>& at) {
+  if (!at) return "not in the level";
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "(%.1f, %.1f)", at->x, at->y);
+  return buf;
+}
+
+// The outcome, and for a drive that did not complete the level what ended it: the cause the level
+// gives (a hurdle hit, water, cargo dropped, time up) with its game time, or the phase the driver
+// was stuck at, and where the tractor and the load stood at the end.
+std::string outcomeText(const autoplay::Driver& d, const hf::World& world) {
+  std::string text = autoplay::outcomeName(d.outcome());
+  if (d.outcome() == autoplay::Outcome::Completed || d.outcome() == autoplay::Outcome::TakenOver) return text;
+  if (d.outcome() == autoplay::Outcome::Stuck) text += std::string(" at the ") + autoplay::phaseName(d.stuckAt()) + " phase";
+  // The game time of the cause (a dropped piece's contact, 3 s before its fail), else of the end.
+  const PlayUI::EndCause* cause = PlayUI::Instance ? &PlayUI::Instance->endCause() : nullptr;
+  const bool told = cause && !cause->what.empty();
+  char when[48];
+  std::snprintf(when, sizeof when, " at %.1f s", told ? cause->gameTime : world.time().time);
+  text += when;
+  if (told) text += ": " + cause->what;
+  return text + "; tractor " + place(d.tractorAt()) + ", load " + place(d.loadAt());
 }
 
 }  // namespace
@@ -45,9 +71,8 @@ autoplay::Driver& startDriver(hf::World& world, const AppOptions& options, const
   return driver;
 }
 
-int reportDriver(const autoplay::Driver& d) {
-  std::string outcome = autoplay::outcomeName(d.outcome());
-  if (d.outcome() == autoplay::Outcome::Stuck) outcome += std::string(" at the ") + autoplay::phaseName(d.stuckAt()) + " phase";
+int reportDriver(const autoplay::Driver& d, const hf::World& world) {
+  const std::string outcome = outcomeText(d, world);
   std::printf("Outcome: %s; countdown %s, time left %s\n", outcome.c_str(), clock(d.countdown()).c_str(),
               clock(d.timeLeft()).c_str());
   std::fflush(stdout);
@@ -57,7 +82,7 @@ int reportDriver(const autoplay::Driver& d) {
 int runAutoplayAll(const AppOptions& options) {
   const std::string contentDir = options.contentDir.empty() ? defaultContentDir() : options.contentDir;
   scenes::registerScenes();
-  std::printf("%-8s %5s %9s %9s %13s  %s\n", "mode", "level", "countdown", "time used", "time to spare", "outcome");
+  std::printf("%-8s %5s %9s %9s %13s  %s\n", "mode", "level", "countdown", "time used", "time to spare", "outcome: what ended it");
   int notCompleted = 0;
   std::string slowest;
   double slowestWall = 0;
@@ -82,9 +107,7 @@ int runAutoplayAll(const AppOptions& options) {
           auto& driver = world.provide<autoplay::Driver>(
               std::make_unique<autoplay::Driver>(world, autoplayLayout(contentDir, mode, n)));
           while (!driver.finished() && world.time().time < kMostSeconds && !world.quitRequested()) world.step(kFrame);
-          outcome = autoplay::outcomeName(driver.outcome());
-          if (driver.outcome() == autoplay::Outcome::Stuck)
-            outcome += std::string(" at the ") + autoplay::phaseName(driver.stuckAt()) + " phase";
+          outcome = outcomeText(driver, world);
           countdown = driver.countdown();
           left = driver.timeLeft();
           if (driver.outcome() != autoplay::Outcome::Completed) ++notCompleted;

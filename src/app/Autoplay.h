@@ -14,8 +14,9 @@ levels::LevelLayout autoplayLayout(const std::string& contentDir, const std::str
 // The driver for the level just booted in `world`; headless it prints a line for each phase.
 autoplay::Driver& startDriver(hf::World& world, const AppOptions& options, const std::string& contentDir);
 
-// The driver's last lines: the outcome and the time left. Returns the exit code (0: completed).
-int reportDriver(const autoplay::Driver& driver);
+// The driver's last line: the outcome (and what ended a level not completed: its cause and game
+// time, where the tractor and the load stood) and the time left. Returns the exit code (0: completed).
+int reportDriver(const autoplay::Driver& driver, const hf::World& world);
 
 // Plays every level of every mode headless and prints the table; non-zero when any is not completed.
 int runAutoplayAll(const AppOptions& options);

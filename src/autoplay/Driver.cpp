@@ -129,6 +129,16 @@ hf::GameObject* Driver::drawbar() const {
   return drawbar_.get();
 }
 
+std::optional<hf::Vec2> Driver::tractorAt() const {
+  if (hf::VehicleController* vc = tractor()) return flat(vc->transform().position());
+  return std::nullopt;
+}
+
+std::optional<hf::Vec2> Driver::loadAt() const {
+  if (hf::GameObject* bar = drawbar(); bar && bar->parent()) return flat(bar->parent()->transform().position());
+  return std::nullopt;
+}
+
 hf::GameObject* Driver::find(const char* path) const {
   hf::Ref<hf::GameObject>& ref = found_[path];
   if (!ref) ref = world_.find(path);

@@ -58,6 +58,9 @@ class Driver : public hf::Subsystem {
   int timeLeft() const { return timeLeft_; }
   // The phase a stuck drive stopped at.
   Phase stuckAt() const { return stuckAt_; }
+  // Where the tractor and the load stand on the ground (x and z), while they are in the level.
+  std::optional<hf::Vec2> tractorAt() const;
+  std::optional<hf::Vec2> loadAt() const;
 
   // Called with the phase's name and the game time as each phase begins (one line headless).
   std::function<void(const std::string&, double)> onPhase;

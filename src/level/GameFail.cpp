@@ -3,10 +3,13 @@
 #include "engine/physics/Collision.h"
 #include "level/PlayUI.h"
 
+#include <fmt/format.h>
+
 void GameFail::onCollisionEnter(const hf::Collision& collision) {
   if (!collision.gameObject || !collision.gameObject->compareTag("Hurdle")) return;
   PlayUI* ui = PlayUI::Instance;
   if (!ui) return;
   ui->stopRoutine("TimeStart");
-  ui->LevelFail();
+  ui->LevelFail({fmt::format("the \"{}\" hit the hurdle \"{}\"", gameObject().name(), collision.gameObject->name()),
+                 world().time().time});
 }

@@ -4,6 +4,8 @@
 #include "level/PlayUI.h"
 #include "level/SceneRefs.h"
 
+#include <fmt/format.h>
+
 LevelFail::LevelFail() {
   registerRoutine("Wait", [this](const std::string&) { return Wait(); });
 }
@@ -12,6 +14,10 @@ void LevelFail::onCollisionEnter(const hf::Collision& collision) {
   if (!collision.gameObject || !collision.gameObject->compareTag("Cargo") || IsAdShow) return;
   level::show(PlayPanel, false);
   if (Temp) Temp->stopRoutine("TimeStart");
+  const hf::Vec3 at = collision.gameObject->transform().position();
+  cause_ = {fmt::format("the cargo \"{}\" fell onto the \"{}\" at ({:.1f}, {:.1f})", collision.gameObject->name(),
+                        gameObject().name(), at.x, at.z),
+            world().time().time};
   startRoutine("Wait");
   IsAdShow = true;
 }
@@ -19,5 +25,5 @@ void LevelFail::onCollisionEnter(const hf::Collision& collision) {
 hf::Routine LevelFail::Wait() {
   // Real seconds: the dropped load is watched for a moment even if the game stands still.
   co_await hf::WaitForSecondsRealtime(3);
-  if (PlayUI::Instance) PlayUI::Instance->LevelFail();
+  if (PlayUI::Instance) PlayUI::Instance->LevelFail(cause_);
 }

@@ -5,8 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
-
-class PlayUI;
+#include "level/PlayUI.h"
 
 class LevelFail : public hf::Component {
  public:
@@ -24,4 +23,6 @@ class LevelFail : public hf::Component {
  private:
   hf::Routine Wait();
   bool IsAdShow = false;
+  // Which piece fell, where and when: the fail this contact brings 3 s later.
+  PlayUI::EndCause cause_;
 };

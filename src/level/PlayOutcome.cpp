@@ -9,6 +9,7 @@
 #include "state/GameManager.h"
 
 #include <cmath>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -35,6 +36,7 @@ hf::Routine PlayUI::TimeStart() {
     if (TimeLeft) TimeLeft->text = fmt::format("{:02}:{:02}", min, sec);
     GameManager* game = GameManager::Instance();
     if (time == 0 && game && !game->IsGameEnded) {
+      endCause_ = {"the countdown ran out", world().time().time};
       BeginEnding();
       FinishEnding(TimesUpPanel);
       co_return;
@@ -42,9 +44,12 @@ hf::Routine PlayUI::TimeStart() {
   }
 }
 
-void PlayUI::LevelFail() {
+void PlayUI::LevelFail() { LevelFail(EndCause{}); }
+
+void PlayUI::LevelFail(EndCause cause) {
   GameManager* game = GameManager::Instance();
   if (!game || game->IsGameEnded) return;
+  endCause_ = std::move(cause);
   BeginEnding();
   FinishEnding(LevelFailPanel);
 }
@@ -52,6 +57,7 @@ void PlayUI::LevelFail() {
 void PlayUI::LevelComplete() {
   GameManager* game = GameManager::Instance();
   if (!game || game->IsGameEnded) return;
+  endCause_ = {"the tractor stood in the bay with its load", world().time().time};
   BeginEnding();
   if (game->IsOffroadMode)
     SaveGameStatusInOffroadMode();

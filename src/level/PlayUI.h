@@ -106,6 +106,18 @@ class PlayUI : public hf::Component {
   void LevelFail();
   void LevelComplete();
 
+  // What ended the level, told as the player saw it happen ("the tractor hit the hurdle
+  // \"Stone3\"", "the tractor drove into the water \"Pond\"", "the cargo \"Log2\" fell onto the
+  // \"Ground\"", "the countdown ran out"), and the game time it happened at.
+  struct EndCause {
+    std::string what;
+    double gameTime = -1;
+  };
+  // A fail trigger's ending: as LevelFail(), with what set it off. The first ending wins, cause and all.
+  void LevelFail(EndCause cause);
+  // The cause of the ending shown; empty while the level plays and for a plain LevelFail().
+  const EndCause& endCause() const { return endCause_; }
+
   void onCreate() override;
   void onStart() override;
   void onDestroy() override;
@@ -121,4 +133,6 @@ class PlayUI : public hf::Component {
   void FinishEnding(const hf::Ref<hf::GameObject>& panel);
   void OpenSiblingGame(int index);
   void ShowStoredCameraFar();
+
+  EndCause endCause_;
 };

@@ -19,7 +19,9 @@
 
 #include <fmt/format.h>
 
+#include <cctype>
 #include <cmath>
+#include <string>
 
 namespace scenes::gameplay {
 
@@ -204,6 +206,8 @@ void buildZones(Build& b, GameObject* level) {
     const auto& z = L.water[i];
     const Vec3 c = b.at(z.x, z.z);
     GameObject* water = volume(w, "Water", "Water", level, c + Vec3(0, 0.5f, 0), {z.width, 2.5f, z.length}, z.heading);
+    // Numbered as in the level file, as the gates are: a fail in it names it.
+    water->setName(fmt::format("Water{}", i + 1));
     GameObject* surface = w.createObject("Surface", water);
     surface->transform().localPosition = {0, -0.35f, 0};
     surface->addComponent<MeshRenderer>(Mesh::plane(z.width, z.length, 4),
@@ -245,8 +249,12 @@ MeshRef blockMesh(const std::string& kind, const Vec3& size) {
 void buildSolids(Build& b, GameObject* level) {
   World& w = b.w;
   const auto& L = b.layout;
-  for (const auto& h : L.hurdles) {
-    GameObject* o = marker(w, "Hurdle", level, b.at(h.x, h.z), h.heading);
+  for (std::size_t i = 0; i < L.hurdles.size(); ++i) {
+    const auto& h = L.hurdles[i];
+    // Its kind and its place in the level file ("Barrier1", "Cone2"): what the player hit.
+    std::string name = h.kind + std::to_string(i + 1);
+    if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    GameObject* o = marker(w, name.c_str(), level, b.at(h.x, h.z), h.heading);
     o->setTag("Hurdle");
     const Vec3 size{h.width, h.height, h.length};
     GameObject* look = w.createObject("Look", o);

@@ -18,6 +18,8 @@
 #include "level/PlayUI.h"
 #include "state/GameManager.h"
 
+#include <fmt/format.h>
+
 GamePlay* GamePlay::Instance = nullptr;
 
 namespace {
@@ -129,7 +131,7 @@ void GamePlay::onCollisionEnter(const hf::Collision& collision) {
   if (!ui) return;
   show(ui->PlayPanel, false);
   ui->stopRoutine("TimeStart");
-  ui->LevelFail();
+  ui->LevelFail({fmt::format("the tractor hit the hurdle \"{}\"", collision.gameObject->name()), world().time().time});
 }
 
 void GamePlay::onTriggerEnter(hf::Collider& other) {
@@ -138,7 +140,8 @@ void GamePlay::onTriggerEnter(hf::Collider& other) {
     if (hf::GameObject* slide = findActive(world(), "LandSlidingThings"))
       if (hf::GameObject* stones = slide->findChild("Stones")) stones->setActive(true);
   } else if (volume.compareTag("Water")) {
-    if (PlayUI::Instance) PlayUI::Instance->LevelFail();
+    if (PlayUI::Instance)
+      PlayUI::Instance->LevelFail({fmt::format("the tractor drove into the water \"{}\"", volume.name()), world().time().time});
   }
 }
 

@@ -15,11 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -97,6 +100,65 @@ TEST_P(LevelAutoplay, PrintsItsPhasesAndIsCompletedWithAQuarterOfItsCountdownToS
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelAutoplay, ::testing::ValuesIn(kOnePerMode),
                          [](const auto& info) { return std::string(info.param.mode) + std::to_string(info.param.number); });
+
+// A level that fails says what ended it on the outcome line, as the player saw it: the fail
+// trigger and the object it fired on, the game time, and where the tractor and the load stood.
+// Level 1 of the hill with a barrier, or the pond, moved onto the tow up the lane.
+struct FailCase {
+  const char* name;
+  const char* from;
+  const char* to;
+  const char* cause;
+  float x, z;   // where the barrier or the pond now lies
+  float reach;  // how far from there the tractor's pivot stands as it touches it (m)
+};
+
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
+
+const FailCase kFails[] = {
+    {"Hurdle", "{ \"kind\": \"barrier\", \"x\": 7, \"z\": 30,", "{ \"kind\": \"barrier\", \"x\": 0, \"z\": 30,",
+     "the tractor hit the hurdle \"Barrier1\"", 0, 30, 6},
+    {"Water", "\"water\": [{ \"x\": -28, \"z\": -10,", "\"water\": [{ \"x\": 0, \"z\": 26,",
+     "the tractor drove into the water \"Water1\"", 0, 26, 16},
+};
+
+struct FailedLevel : AutoplayTest, ::testing::WithParamInterface<FailCase> {};
+
+TEST_P(FailedLevel, NamesWhatEndedItWhenAndWhereTheRigStood) {
+  const FailCase& c = GetParam();
+  const fs::path content = dir / "content";
+  fs::create_directories(content / "levels" / "hill");
+  fs::copy_file(fs::path(HF_CONTENT_DIR) / "settings.json", content / "settings.json");
+  std::stringstream text;
+  text << std::ifstream(fs::path(HF_CONTENT_DIR) / "levels" / "hill" / "01.json").rdbuf();
+  std::string level = text.str();
+  const auto at = level.find(c.from);
+  ASSERT_NE(at, std::string::npos) << "hill level 1 no longer has " << c.from;
+  level.replace(at, std::string(c.from).size(), c.to);
+  std::ofstream(content / "levels" / "hill" / "01.json") << level;
+
+  EXPECT_EQ(run({"--headless", "--content-dir", content.string(), "--autoplay", "hill", "1"}), 1);
+  const std::string out = read("stdout.txt");
+  const std::string number = "(-?[0-9]+\\.[0-9])";
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(out, m,
+                                std::regex("Outcome: failed at " + number + " s: (.*); tractor \\(" + number + ", " + number +
+                                           "\\), load \\(" + number + ", " + number + "\\); countdown")))
+      << out << read("stderr.txt");
+  EXPECT_EQ(m[2].str(), c.cause);
+  // On the tow, after the walk, the backing up and the hitch; the tractor at the barrier or in the
+  // pond, its load behind it on the lane.
+  const float t = std::stof(m[1].str()), tx = std::stof(m[3].str()), tz = std::stof(m[4].str());
+  const float lx = std::stof(m[5].str()), lz = std::stof(m[6].str());
+  EXPECT_GT(t, 15) << out;
+  EXPECT_LT(std::hypot(tx - c.x, tz - c.z), c.reach) << out;
+  EXPECT_LT(lz, tz) << out;
+  EXPECT_LT(std::abs(lx), 4) << out;
+  EXPECT_NE(out.find("tow\n"), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(OnTheTow, FailedLevel, ::testing::ValuesIn(kFails),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct RecordedReplay : AutoplayTest, ::testing::WithParamInterface<std::string> {};
 

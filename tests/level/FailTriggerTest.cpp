@@ -47,6 +47,8 @@ class FailTriggerTest : public LevelSceneTest {
 TEST_F(FailTriggerTest, DroppedCargoHidesTheDrivingPanelStopsTheClockAndFailsThreeRealSecondsLater) {
   driveFor(5.02);
   const std::string shownAtContact = ui()->TimeLeft->text;
+  cargo->transform().setPosition({4, 0, -7});
+  const double contact = w().time().time;
   cargoCatcher->onCollisionEnter(with(cargo));
   EXPECT_FALSE(ui()->PlayPanel->activeSelf());
   EXPECT_FALSE(ui()->LevelFailPanel->activeSelf());
@@ -60,6 +62,9 @@ TEST_F(FailTriggerTest, DroppedCargoHidesTheDrivingPanelStopsTheClockAndFailsThr
   EXPECT_TRUE(game->IsGameEnded);
   EXPECT_FLOAT_EQ(sfxDb(), -80);
   EXPECT_EQ(w().time().timeScale, 0);
+  // The fail names the piece, where it fell and when: at the first contact, not 3 s on.
+  EXPECT_EQ(ui()->endCause().what, "the cargo \"Bale\" fell onto the \"Ground\" at (4.0, -7.0)");
+  EXPECT_DOUBLE_EQ(ui()->endCause().gameTime, contact);
   advance(10);
   EXPECT_EQ(interstitialShows(), 1);
 }
@@ -90,6 +95,7 @@ TEST_F(FailTriggerTest, AHurdleFailsAtOnceAndTheClockStopsAtTheValueShown) {
   bumper->onCollisionEnter(with(hurdle));
   EXPECT_TRUE(ui()->LevelFailPanel->activeSelf());
   EXPECT_EQ(w().time().timeScale, 0);
+  EXPECT_EQ(ui()->endCause().what, "the \"Bumper\" hit the hurdle \"Cone\"");
   w().time().timeScale = 1;  // even if the game ran on, the countdown is gone
   advance(3);
   EXPECT_EQ(ui()->TimeLeft->text, shown);
@@ -106,6 +112,7 @@ TEST_F(FailTriggerTest, ContactsWithOtherObjectsDoNothing) {
   for (GameObject* o : {other, cargo}) bumper->onCollisionEnter(with(o));
   advance(4);
   EXPECT_FALSE(game->IsGameEnded);
+  EXPECT_EQ(ui()->endCause().what, "");
   EXPECT_TRUE(ui()->PlayPanel->activeSelf());
   EXPECT_EQ(ui()->TimeLeft->text, "04:04");  // hill level 1 has 250 s; 6 s have passed
 }

@@ -149,7 +149,7 @@ TEST_F(PlayOutcomeTest, TheFirstEndingWinsAndLaterOnesChangeNothing) {
     ui()->OnStartEngineClick();
     const int coins = game->Currency;
     auto end = [&](Ending e) {
-      if (e == Fail) ui()->LevelFail();
+      if (e == Fail) ui()->LevelFail({"the test's hurdle", w().time().time});
       if (e == Complete) ui()->LevelComplete();
       if (e == TimeUp) {
         // The countdown runs on only while the game does.
@@ -162,6 +162,9 @@ TEST_F(PlayOutcomeTest, TheFirstEndingWinsAndLaterOnesChangeNothing) {
     end(c.second);
     EXPECT_TRUE(panels[c.first]->activeSelf());
     EXPECT_EQ(panelsShown(), 1);
+    // What ended it is the first ending's.
+    const char* causes[3] = {"the test's hurdle", "the tractor stood in the bay with its load", "the countdown ran out"};
+    EXPECT_EQ(ui()->endCause().what, causes[c.first]);
     EXPECT_EQ(game->Currency, coins + (c.first == Complete ? 100 : 0));
     advance(3);
     EXPECT_EQ(interstitialShows(), 1);
