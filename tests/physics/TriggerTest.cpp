@@ -127,6 +127,61 @@ TEST_F(TriggerTest, ATriggerCarriedByABodyMeetsOtherVolumes) {
   EXPECT_EQ(tractorLog->count("enter Bay"), 3);
 }
 
+TEST_F(TriggerTest, ACarriedVolumeMeetsTheTerrainAndEachMeshOnceWhateverItsTrianglesAre) {
+  // A bumpy terrain 40 m square, and beside it two flat mesh pads of many triangles each.
+  GameObject* land = w().createObject("Land");
+  std::vector<float> heights;
+  for (int z = 0; z < 21; ++z)
+    for (int x = 0; x < 21; ++x) heights.push_back(0.3f * float((x + z) % 3));
+  ASSERT_TRUE(land->addComponent<TerrainCollider>()->setHeights(21, 21, heights, 40, 40));
+  auto* landLog = land->addComponent<Recorder>();
+  for (const char* name : {"PadA", "PadB"}) {
+    GameObject* pad = w().createObject(name);
+    pad->transform().localPosition = {name[3] == 'A' ? 60.0f : 64.0f, 0, 20};
+    std::vector<Vec3> v;
+    std::vector<std::uint32_t> idx;
+    for (int z = 0; z <= 8; ++z)
+      for (int x = 0; x <= 8; ++x) v.push_back({-2 + 0.5f * float(x), 0, -2 + 0.5f * float(z)});
+    for (std::uint32_t z = 0; z < 8; ++z)
+      for (std::uint32_t x = 0; x < 8; ++x) {
+        const std::uint32_t a = z * 9 + x;
+        idx.insert(idx.end(), {a, a + 9, a + 1, a + 1, a + 9, a + 10});
+      }
+    pad->addComponent<MeshCollider>()->setMesh(v, idx);
+  }
+  // The tractor's own boxes float high; only its carried volume reaches down.
+  makeTractor({20, 10, 20});
+  GameObject* volume = box("EntryVolume", {0, -9.5f, 0}, {3, 2, 5}, true, tractor);
+  (void)volume;
+  frames(3);
+  const int landStays = tractorLog->count("stay Land");
+  advance(0.2);  // 10 steps in the bumps
+  EXPECT_EQ(tractorLog->count("enter Land"), 1);
+  EXPECT_EQ(tractorLog->count("stay Land") - landStays, 10);
+  EXPECT_EQ(landLog->count("enter EntryVolume"), 1);
+  auto* entry = tractor->findChild("EntryVolume")->getComponent<BoxCollider>();
+  std::vector<std::string> seen;
+  for (Collider* c : PhysicsWorld::of(w()).overlapping(*entry)) seen.push_back(c->gameObject().name());
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "Land"), seen.end());
+
+  // Across the gap between the two pads: both are met, each once a step.
+  tractor->transform().localPosition = {62, 10, 20};
+  frames(3);
+  EXPECT_EQ(tractorLog->count("exit Land"), 1);
+  EXPECT_EQ(tractorLog->count("enter PadA"), 1);
+  EXPECT_EQ(tractorLog->count("enter PadB"), 1);
+  const int padStays = tractorLog->count("stay PadA") + tractorLog->count("stay PadB");
+  advance(0.2);
+  EXPECT_EQ(tractorLog->count("stay PadA") + tractorLog->count("stay PadB") - padStays, 2 * 10);
+
+  // Half a metre above the pads: nothing touches.
+  tractor->transform().localPosition = {62, 11.1f, 20};
+  frames(3);
+  EXPECT_EQ(tractorLog->count("exit PadA"), 1);
+  EXPECT_EQ(tractorLog->count("exit PadB"), 1);
+  EXPECT_TRUE(PhysicsWorld::of(w()).overlapping(*entry).empty());
+}
+
 TEST_F(TriggerTest, AFallingBodyReportsOneCollisionEnterToBothSides) {
   GameObject* ground = box("Ground", {0, -0.5f, 0}, {20, 1, 20}, false);
   ground->setTag("Hurdle");

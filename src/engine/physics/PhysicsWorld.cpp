@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -151,9 +152,46 @@ struct TriggerPair {
   ColliderRec* b;
 };
 
+// An overlap test of a convex shape against a mesh or the terrain goes triangle by triangle. Once
+// one triangle of a collider has touched, the rest of that collider cannot add to the answer
+// ("touches or not"), so a query may ask for them to be skipped: their test is not run at all.
+class QueryDispatcher : public btCollisionDispatcher {
+ public:
+  using btCollisionDispatcher::btCollisionDispatcher;
+  // Set for the length of one query: true for a triangle (its wrapper) that need not be tested.
+  std::function<bool(const btCollisionObjectWrapper*)> skipTriangle;
+
+  btCollisionAlgorithm* findAlgorithm(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                                      btPersistentManifold* manifold, ebtDispatcherQueryType type) override {
+    if (skipTriangle) {
+      const btCollisionObjectWrapper* tri =
+          b->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE   ? b
+          : a->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE ? a
+                                                                               : nullptr;
+      if (tri && skipTriangle(tri)) {
+        btCollisionAlgorithmConstructionInfo ci(this, 0);
+        return new (allocateCollisionAlgorithm(sizeof(Skipped))) Skipped(ci);
+      }
+    }
+    return btCollisionDispatcher::findAlgorithm(a, b, manifold, type);
+  }
+
+ private:
+  struct Skipped : btCollisionAlgorithm {
+    explicit Skipped(const btCollisionAlgorithmConstructionInfo& ci) : btCollisionAlgorithm(ci) {}
+    void processCollision(const btCollisionObjectWrapper*, const btCollisionObjectWrapper*, const btDispatcherInfo&,
+                          btManifoldResult*) override {}
+    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                   btManifoldResult*) override {
+      return 1;
+    }
+    void getAllContactManifolds(btManifoldArray&) override {}
+  };
+};
+
 struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
+  QueryDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld dyn{&dispatcher, &broadphase, &solver, &config};
@@ -780,19 +818,30 @@ struct PhysicsWorld::Impl {
     const Impl& impl;
     const btCollisionObject* self;
     bool selfMoves;
+    const BodyRec* selfBody;
     std::vector<ColliderRec*> found;
-    TriggerCallback(const Impl& i, const btCollisionObject* s, bool moves) : impl(i), self(s), selfMoves(moves) {
+    // `body`: the body whose own parts are skipped (none for a probe that asks for everything).
+    TriggerCallback(const Impl& i, const btCollisionObject* s, bool moves, const BodyRec* body)
+        : impl(i), self(s), selfMoves(moves), selfBody(body) {
       m_collisionFilterGroup = kQuery;
       m_collisionFilterMask = -1;
     }
-    // A trigger that stands still pairs only with what moves: its narrow phase against the static
-    // scenery (the terrain under a bay or a gate) is skipped, not computed and thrown away.
+    // Only what can pair is tested, not computed and thrown away: a trigger that stands still
+    // pairs only with what moves (its narrow phase against the static scenery, the terrain under a
+    // bay or a gate, is skipped), and a trigger on a body never pairs with that body's own parts
+    // (the entry volume round a tractor and the tractor's colliders).
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       if (!ContactResultCallback::needsCollision(proxy)) return false;
-      if (selfMoves) return true;
       const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-      if (o->getUserIndex() != kColliderObject) return true;
-      return static_cast<const ColliderRec*>(o->getUserPointer())->moving();
+      if (selfBody && o->getUserIndex() == kBodyObject && o->getUserPointer() == selfBody) return false;
+      const auto* rec = o->getUserIndex() == kColliderObject ? static_cast<const ColliderRec*>(o->getUserPointer()) : nullptr;
+      if (selfBody && rec && rec->body == selfBody) return false;
+      if (selfMoves) return true;
+      return !rec || rec->moving();
+    }
+    bool foundAlready(const btCollisionObjectWrapper* w) const {
+      const ColliderRec* r = fromWrapper(w, impl);
+      return r && std::find(found.begin(), found.end(), r) != found.end();
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
@@ -803,6 +852,14 @@ struct PhysicsWorld::Impl {
       return 0;
     }
   };
+
+  // What touches `object`, each collider once; a mesh or the terrain stops being tested once one
+  // of its triangles touched.
+  void contactTest(btCollisionObject* object, TriggerCallback& cb) {
+    dispatcher.skipTriangle = [&cb](const btCollisionObjectWrapper* w) { return cb.foundAlready(w); };
+    dyn.contactTest(object, cb);
+    dispatcher.skipTriangle = nullptr;
+  }
 
   bool pairCounts(const ColliderRec& a, const ColliderRec& b) const {
     if (&a == &b) return false;
@@ -817,8 +874,8 @@ struct PhysicsWorld::Impl {
       if (!up) continue;
       ColliderRec& t = *up;
       if (!t.c->isTrigger() || !t.collisionObject() || !t.inWorld) continue;
-      TriggerCallback cb(*this, t.collisionObject(), t.moving());
-      dyn.contactTest(t.collisionObject(), cb);
+      TriggerCallback cb(*this, t.collisionObject(), t.moving(), t.body);
+      contactTest(t.collisionObject(), cb);
       for (ColliderRec* o : cb.found) {
         if (!o->registered || !pairCounts(t, *o)) continue;
         const std::uint64_t key = pairKey(t.id, o->id);
@@ -1074,8 +1131,8 @@ std::vector<Collider*> PhysicsWorld::overlapping(Collider& collider) {
   btCollisionObject probe;
   probe.setCollisionShape(r->character() ? r->external->getCollisionShape() : r->shape.get());
   probe.setWorldTransform(im.worldOfShape(*r));
-  Impl::TriggerCallback cb(im, &probe, true);
-  im.dyn.contactTest(&probe, cb);
+  Impl::TriggerCallback cb(im, &probe, true, nullptr);
+  im.contactTest(&probe, cb);
   for (ColliderRec* o : cb.found)
     if (o != r && o->registered) out.push_back(o->c);
   return out;
