@@ -127,13 +127,14 @@ void loadToFirstFrame(benchmark::State& state, Options o) {
   state.counters["peak_MB"] = peakMegabytes();
 }
 
-void towHeadless(benchmark::State& state, Options o, bool withSound) {
+void towHeadless(benchmark::State& state, Options o, bool mixed) {
   Log::setStderr(false);
   World w;
   provideServices(w);
-  // Without sound: as if a device pulled the mix, so the null device mixes nothing (the split of
-  // the frame between the game and the sound synthesis).
-  if (!withSound) AudioSystem::of(w).attachDevice();
+  // Headless nobody hears the sound, so it is not synthesised. Mixed: as if it were listened to
+  // (the peak meter on), the null device mixes every sample on the main thread, as a device
+  // would on its own (the split of the frame between the game and the sound synthesis).
+  if (mixed) AudioSystem::of(w).setMetering(true);
   if (!openLevel(w, o) || !startTowing(w)) {
     state.SkipWithError("the level did not open");
     return;
@@ -221,9 +222,9 @@ int main(int argc, char** argv) {
       ->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark(("loadToFirstFrame" + tag).c_str(), [opt](benchmark::State& s) { loadToFirstFrame(s, opt); })
       ->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark(("towHeadless" + tag).c_str(), [opt](benchmark::State& s) { towHeadless(s, opt, true); })
+  benchmark::RegisterBenchmark(("towHeadless" + tag).c_str(), [opt](benchmark::State& s) { towHeadless(s, opt, false); })
       ->Iterations(opt.frames * 3)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark(("towHeadlessNoSound" + tag).c_str(), [opt](benchmark::State& s) { towHeadless(s, opt, false); })
+  benchmark::RegisterBenchmark(("towHeadlessSoundMixed" + tag).c_str(), [opt](benchmark::State& s) { towHeadless(s, opt, true); })
       ->Iterations(opt.frames * 3)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark(("renderTowing/quality:0" + tag).c_str(), [opt](benchmark::State& s) { renderTowing(s, opt); })
       ->Iterations(opt.frames)->UseManualTime()->Unit(benchmark::kMillisecond);

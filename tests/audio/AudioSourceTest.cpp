@@ -3,6 +3,9 @@
 #include "engine/core/GameObject.h"
 #include "support/TestWorld.h"
 
+#include <algorithm>
+#include <atomic>
+
 namespace hf {
 namespace {
 
@@ -18,6 +21,7 @@ class AudioSourceTest : public test::WorldTest {
 };
 
 TEST_F(AudioSourceTest, PlaysToTheEndOfItsClipInFrameTime) {
+  AudioSystem::of(w()).setMetering(true);
   auto* s = source();
   s->setClip(tone(0.5));
   s->play();
@@ -30,6 +34,41 @@ TEST_F(AudioSourceTest, PlaysToTheEndOfItsClipInFrameTime) {
   w().time().timeScale = 0;
   advance(0.3);
   EXPECT_FALSE(s->isPlaying());
+}
+
+TEST_F(AudioSourceTest, WithNobodyListeningTheNullDeviceMakesNoSampleButTheSoundsRunOn) {
+  struct Counting : AudioGenerator {
+    std::atomic<long long> made{0};
+    void render(float* mono, int frames, int) override {
+      made += frames;
+      std::fill(mono, mono + frames, 0.2f);
+    }
+  };
+  auto music = std::make_shared<Counting>();
+  auto* m = source("Music");
+  m->setGenerator(music);
+  m->play();
+  auto* s = source();
+  s->setClip(tone(0.5));
+  s->play();
+  auto& sys = AudioSystem::of(w());
+  advance(0.3);
+  EXPECT_EQ(music->made, 0);
+  EXPECT_EQ(sys.lastPeak(), 0.0f);
+  EXPECT_NEAR(s->time(), 0.3, 0.02);  // in time as if heard
+  EXPECT_TRUE(m->isPlaying());
+  advance(0.3);
+  EXPECT_FALSE(s->isPlaying());
+  // Listened to, by the meter or a recording, the samples are made.
+  for (int listener = 0; listener < 2; ++listener) {
+    const long long before = music->made;
+    if (listener == 0) sys.setMetering(true);
+    else sys.startRecording(1);
+    advance(0.1);
+    EXPECT_GT(music->made, before + 4000) << listener;
+    sys.setMetering(false);
+  }
+  EXPECT_GT(sys.recording().size(), 2u * 4000);
 }
 
 TEST_F(AudioSourceTest, PlayRestartsFromTheStartAndLoopKeepsGoing) {
@@ -97,6 +136,7 @@ TEST_F(AudioSourceTest, VolumeAndOutputGroupApplyWhilePlaying) {
   s->setOutput(sfx);
   s->setVolume(0.5f);
   auto& sys = AudioSystem::of(w());
+  sys.setMetering(true);
   frames(2);
   EXPECT_NEAR(sys.lastPeak(), 0.25f, 1e-5f);
   mixer->setFloat("Sfx", -80);

@@ -1,9 +1,11 @@
+#include "engine/audio/AudioGenerator.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <numbers>
@@ -195,6 +197,54 @@ TEST(AudioSystem, StereoClipsKeepTheirChannelsAndPitchChangesTheRate) {
   sys.mix(out, 1);
   EXPECT_FALSE(sys.playing(id));  // twice the rate: 4 frames gone after 2 output frames
   EXPECT_EQ(makeClip("bad", {0.0f}, 3), nullptr);
+}
+
+TEST(AudioSystem, AdvancingMovesEveryVoiceOnAsMixingWouldWithoutMakingASample) {
+  struct Counting : AudioGenerator {
+    long long made = 0;
+    void render(float* mono, int frames, int) override {
+      made += frames;
+      std::fill(mono, mono + frames, 0.1f);
+    }
+  };
+  // One system mixes, the other only advances; both get the same voices and the same changes.
+  AudioSystem mixed, advanced;
+  auto loopAt44k = makeClip("loop", std::vector<float>(1000, 0.01f), 1, 44100);
+  auto stereo = makeClip("stereo", std::vector<float>(2 * 777, 0.01f), 2);
+  auto once = constant(0.01f, 0.05);
+  auto musicA = std::make_shared<Counting>(), musicB = std::make_shared<Counting>();
+  std::vector<AudioSystem::VoiceId> ids;
+  for (AudioSystem* sys : {&mixed, &advanced}) {
+    ids.push_back(sys->start({loopAt44k, 1, 1.37f, true, nullptr}));
+    ids.push_back(sys->start({stereo, 1, 0.7f, true, nullptr}));
+    ids.push_back(sys->start({once, 1, 1.1f, false, nullptr}));
+    AudioSystem::VoiceDesc music;
+    music.generator = sys == &mixed ? musicA : musicB;
+    ids.push_back(sys->start(music));
+  }
+  const std::size_t n = ids.size() / 2;
+  std::vector<float> out(2 * 4096);
+  int block = 0;
+  for (int frames : {1, 517, 4096, 33, 2048, 1, 999, 4096, 4096, 250}) {
+    mixed.mix(out.data(), frames);
+    advanced.advance(frames);
+    for (std::size_t i = 0; i < n; ++i) {
+      EXPECT_EQ(mixed.playing(ids[i]), advanced.playing(ids[n + i])) << "voice " << i << " block " << block;
+      EXPECT_EQ(mixed.position(ids[i]), advanced.position(ids[n + i])) << "voice " << i << " block " << block;
+    }
+    if (++block == 4) {
+      mixed.setPitch(ids[0], 0.5f);
+      advanced.setPitch(ids[n], 0.5f);
+      mixed.setLoop(ids[1], false);
+      advanced.setLoop(ids[n + 1], false);
+    }
+  }
+  EXPECT_FALSE(advanced.playing(ids[n + 2]));  // the one-shot ended on its own
+  EXPECT_FALSE(advanced.playing(ids[n + 1]));  // and so did the stereo clip once it stopped looping
+  EXPECT_TRUE(advanced.playing(ids[n]));
+  EXPECT_GT(advanced.position(ids[n + 3]), 0.3);  // the music's time runs on
+  EXPECT_EQ(musicA->made, 1 + 517 + 4096 + 33 + 2048 + 1 + 999 + 4096 + 4096 + 250);
+  EXPECT_EQ(musicB->made, 0);  // but nobody asked it for a sample
 }
 
 TEST(AudioSystem, ADeviceThreadCanPullWhileTheGameStartsAndStopsVoices) {

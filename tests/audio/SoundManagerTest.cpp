@@ -100,6 +100,7 @@ TEST_F(SoundManagerTest, MutingSilencesWhatPlaysThroughTheGameGroupButNotTheMusi
   sm.backgroundLoop->stop();
   engine->play();
   auto& sys = hf::AudioSystem::of(w());
+  sys.setMetering(true);
   frames(2);
   EXPECT_NEAR(sys.lastPeak(), 0.5f, 1e-5f);
   sm.StopSound();

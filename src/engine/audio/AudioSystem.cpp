@@ -33,6 +33,9 @@ const AudioSystem::Voice* AudioSystem::findLocked(VoiceId id) const {
 
 namespace {
 
+// The null device pulls a long frame in blocks of this many frames.
+constexpr int kNullBlock = 4096;
+
 bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 AudioSystem::Spatial cleaned(AudioSystem::Spatial s) {
@@ -164,11 +167,13 @@ std::size_t AudioSystem::voiceCount() const {
   return std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.finished; });
 }
 
-int AudioSystem::readLocked(Voice& v, int frames, int& channels) {
+int AudioSystem::readLocked(Voice& v, int frames, int& channels, bool write) {
   if (v.generator) {
     channels = 1;
-    block_.assign(std::size_t(frames), 0.0f);
-    v.generator->render(block_.data(), frames, sampleRate_);
+    if (write) {
+      block_.assign(std::size_t(frames), 0.0f);
+      v.generator->render(block_.data(), frames, sampleRate_);
+    }
     v.position += frames;
     return frames;
   }
@@ -177,7 +182,7 @@ int AudioSystem::readLocked(Voice& v, int frames, int& channels) {
   const std::size_t n = c.frames();
   const double step = double(c.sampleRate) / sampleRate_ * v.pitch;
   channels = c.channels == 2 ? 2 : 1;
-  block_.resize(std::size_t(frames) * std::size_t(channels));
+  if (write) block_.resize(std::size_t(frames) * std::size_t(channels));
   float* b = block_.data();
   double pos = v.position;
   int f = 0;
@@ -188,6 +193,10 @@ int AudioSystem::readLocked(Voice& v, int frames, int& channels) {
         break;
       }
       pos = std::fmod(pos, double(n));
+    }
+    if (!write) {
+      pos += step;
+      continue;
     }
     // Linear interpolation between this frame and the next (the first again when looping).
     const std::size_t i = std::size_t(pos);
@@ -245,6 +254,22 @@ void AudioSystem::mixVoiceLocked(Voice& v, float* out, int frames) {
   int channels = 1;
   const int made = readLocked(v, frames, channels);
   placeLocked(v, channels, made, out);
+}
+
+void AudioSystem::advance(int frames) {
+  if (frames <= 0) return;
+  std::lock_guard lock(mutex_);
+  advanceLocked(frames);
+}
+
+void AudioSystem::advanceLocked(int frames) {
+  for (auto& v : voices_) {
+    if (v.finished) continue;
+    int channels = 1;
+    readLocked(v, frames, channels, false);
+    // Heard again later, its pan starts where it then is instead of gliding from long ago.
+    v.panL = v.panR = -1;
+  }
 }
 
 void AudioSystem::limitLocked(float* out, int frames) {
@@ -316,6 +341,12 @@ bool AudioSystem::deviceAttached() const {
   return devices_ > 0;
 }
 
+void AudioSystem::setMetering(bool on) {
+  std::lock_guard lock(mutex_);
+  metering_ = on;
+  if (!on) lastPeak_ = 0;
+}
+
 float AudioSystem::lastPeak() const {
   std::lock_guard lock(mutex_);
   return lastPeak_;
@@ -370,17 +401,24 @@ void AudioSystem::onFrameEnd(World& world) {
   const auto frames = static_cast<long long>(std::floor(want));
   frameRemainder_ = want - double(frames);
   if (frames <= 0) return;
+  {
+    std::lock_guard lock(mutex_);
+    if (!recording_ && !metering_) {
+      // Nobody listens: the voices move on without their samples being made.
+      for (long long done = 0; done < frames; done += kNullBlock) advanceLocked(int(std::min<long long>(kNullBlock, frames - done)));
+      return;
+    }
+  }
   // Pulled in blocks so a long frame does not grow the scratch stream without bound.
-  constexpr int kBlock = 4096;
   float peak = 0;
-  scratch_.resize(2 * kBlock);
-  for (long long done = 0; done < frames; done += kBlock) {
-    const int n = int(std::min<long long>(kBlock, frames - done));
+  scratch_.resize(2 * kNullBlock);
+  for (long long done = 0; done < frames; done += kNullBlock) {
+    const int n = int(std::min<long long>(kNullBlock, frames - done));
     mix(scratch_.data(), n);
     for (int i = 0; i < 2 * n; ++i) peak = std::max(peak, std::abs(scratch_[i]));
   }
   std::lock_guard lock(mutex_);
-  lastPeak_ = peak;
+  lastPeak_ = metering_ ? peak : 0.0f;
 }
 
 }  // namespace hf

@@ -8,9 +8,12 @@
 //
 // A device pulls the stream from its own thread with mix(); every other call comes from the main
 // thread. Both sides take one short lock, so neither sees a voice half-changed.
-// With no device attached the system is its own null device: at the end of each frame it pulls as
-// many samples as the frame took in real time and drops them, so playback positions and isPlaying
-// run exactly as they would on a speaker, silently and without sleeping.
+// With no device attached the system is its own null device: at the end of each frame it moves
+// every voice on by as many samples as the frame took in real time, so playback positions and
+// isPlaying run exactly as they would on a speaker, silently and without sleeping. What nobody
+// hears is not synthesised: the null device mixes the samples only while they are listened to, by
+// a recording or the peak meter; otherwise a clip's place is only counted forward and a generator
+// (the music) is not asked for samples, and resumes from where it was when next heard.
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioGenerator.h"
 #include "engine/audio/AudioMixer.h"
@@ -95,13 +98,19 @@ class AudioSystem : public Subsystem {
   // kLimiterReleaseSeconds once the mix is quieter again.
   // Called by the device, from its own thread.
   void mix(float* interleavedStereo, int frames);
+  // Moves every voice on exactly as mix() of as many frames would (place in the clip, loops, the
+  // end of a clip), without making a sample: what the null device does when nobody listens.
+  void advance(int frames);
   int sampleRate() const { return sampleRate_; }
 
   // A real device calls attach when it starts pulling and detach when it stops.
   void attachDevice();
   void detachDevice();
   bool deviceAttached() const;
-  // Largest absolute sample of the last null-device frame (tests listen with it).
+  // The null device's peak meter: while it is on, each frame's samples are mixed and lastPeak()
+  // is the largest absolute sample of the last null-device frame (tests listen with it); off, it
+  // reads 0 and nothing is mixed for it.
+  void setMetering(bool on);
   float lastPeak() const;
   // Keeps a copy of everything mixed from now on, by the device or the null device, up to
   // `maxSeconds` (then one log line, and the rest is not kept): a recording of what was heard.
@@ -136,8 +145,10 @@ class AudioSystem : public Subsystem {
   void mixVoiceLocked(Voice& v, float* out, int frames);
   static Component* findEar(World& world);
   // The voice's next frames as recorded into block_ (its clip's channels, or mono from a
-  // generator); returns how many frames it had before it ended.
-  int readLocked(Voice& v, int frames, int& channels);
+  // generator); returns how many frames it had before it ended. Without `write` the voice only
+  // moves on (its place, its end) as it would have, and block_ is left alone.
+  int readLocked(Voice& v, int frames, int& channels, bool write = true);
+  void advanceLocked(int frames);
   // Adds block_ into the output through the voice's low-pass, gain and pan.
   void placeLocked(Voice& v, int channels, int frames, float* out);
   // Brings a mixed block under the ceiling (see mix()).
@@ -149,6 +160,7 @@ class AudioSystem : public Subsystem {
   VoiceId nextId_ = 1;
   int devices_ = 0;
   float lastPeak_ = 0;
+  bool metering_ = false;
   bool recording_ = false;
   std::size_t recordLimit_ = 0;  // samples
   std::vector<float> recorded_;
