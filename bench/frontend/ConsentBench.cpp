@@ -1,22 +1,21 @@
 // From process start to the consent panel's first frame in a window: the game is started on a new
-// store (so the first-run panel shows) and the X screen is watched until the panel's yellow button
-// is on it. Needs a display (xvfb-run -a -s '-screen 0 1280x720x24 -noreset' bench_consent).
+// store (so the first-run panel shows). The benchmark sleeps on the game's log until the game says
+// it swapped its first frame, then looks at one region of the X screen (the lower middle, where the
+// panel's yellow button is) until the button is there: the figure is spawn to the panel seen on the
+// screen, and the few small reads cost the starting game next to nothing. It also reports the
+// game's own timeline (counters t00_main .. tNN_first_swap, ms after the spawn, medians) and the
+// number of reads. Needs a display (xvfb-run -a -s '-screen 0 1280x720x24 -noreset' bench_consent).
+#include "GameProcess.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
-
-extern char** environ;
 
 namespace {
 
@@ -28,17 +27,19 @@ bool yellow(unsigned long pixel, const XImage& image) {
   return std::abs(r - 252) < 8 && std::abs(g - 199) < 8 && std::abs(b - 41) < 10;
 }
 
-// True when a grid of the screen's pixels holds the button's colour.
+// True when the lower middle of the screen (half its width, its lower half) holds the button's
+// colour on a grid of its pixels.
 bool consentOnScreen(Display* d) {
   const Window root = DefaultRootWindow(d);
   XWindowAttributes attrs{};
   XGetWindowAttributes(d, root, &attrs);
-  XImage* image = XGetImage(d, root, 0, 0, static_cast<unsigned>(attrs.width), static_cast<unsigned>(attrs.height),
-                            AllPlanes, ZPixmap);
+  const int x0 = attrs.width / 4, y0 = attrs.height / 2;
+  const int w = attrs.width / 2, h = attrs.height / 2;
+  XImage* image = XGetImage(d, root, x0, y0, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
   if (!image) return false;
   int hits = 0;
-  for (int y = 0; y < attrs.height; y += 6)
-    for (int x = 0; x < attrs.width; x += 6)
+  for (int y = 0; y < h; y += 4)
+    for (int x = 0; x < w; x += 4)
       if (yellow(XGetPixel(image, x, y), *image)) ++hits;
   XDestroyImage(image);
   return hits > 20;
@@ -51,43 +52,46 @@ void BM_StartToConsentFrame(benchmark::State& state) {
     return;
   }
   const auto dir = std::filesystem::temp_directory_path() / ("hf-bench-consent-" + std::to_string(getpid()));
-  const std::string dataDir = dir.string();
+  bench::StageMedians stages;
+  int allPolls = 0, runs = 0;
   for (auto _ : state) {
     std::filesystem::remove_all(dir);
-    const char* argv[] = {HF_GAME_BINARY, "--window", "1280x720", "--mute", "--seconds", "20", "--data-dir",
-                          dataDir.c_str(), "--set", "promo.host=http://127.0.0.1:9", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const auto start = std::chrono::steady_clock::now();
-    if (posix_spawn(&pid, HF_GAME_BINARY, &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
+    bench::GameProcess game(HF_GAME_BINARY, {"--window", "1280x720", "--mute", "--seconds", "20", "--data-dir",
+                                             dir.string(), "--frame-stats", "--set", "promo.host=http://127.0.0.1:9"});
+    if (!game.running()) {
       state.SkipWithError("cannot start the game");
+      break;
+    }
+    // Nothing can be on the screen before the game's first swap.
+    if (game.waitForLine("First frame shown").empty()) {
+      state.SkipWithError("the game showed no frame");
       break;
     }
     bool seen = false;
     int polls = 0;
-    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+    while (bench::Clock::now() - game.started() < std::chrono::seconds(10)) {
       ++polls;
       if (consentOnScreen(display)) {
         seen = true;
         break;
       }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    const auto end = std::chrono::steady_clock::now();
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const auto end = bench::Clock::now();
     if (!seen) {
       state.SkipWithError("the consent panel never showed");
       break;
     }
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    state.counters["polls"] = polls;
+    stages.add(bench::startupStages(game.waitForLine("Start-up: "), game.started()));
+    game.finish();
+    state.SetIterationTime(bench::msBetween(game.started(), end) / 1000.0);
+    allPolls += polls;
+    ++runs;
     // The window closes before the next start.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
+  stages.report(state.counters);
+  if (runs) state.counters["polls"] = static_cast<double>(allPolls) / runs;
   std::filesystem::remove_all(dir);
   XCloseDisplay(display);
 }

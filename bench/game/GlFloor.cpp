@@ -15,6 +15,7 @@
 #include <string>
 
 int main(int argc, char** argv) {
+  hf::Window::preloadDriver();
   hf::WindowOptions o;
   o.vsync = false;
   if (argc > 1 && !hf::parseWindowSize(argv[1], o.width, o.height)) return 2;

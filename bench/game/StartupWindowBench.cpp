@@ -1,77 +1,22 @@
 // The game in a window (needs a display: run it under xvfb-run): the time from spawning the process
-// to its first frame shown (the boot screen, and the test track), and the peak memory of a few
-// seconds on the test track beside that of a bare SDL2 + OpenGL window of the same size (gl_floor),
-// which tells the game's own share from the graphics stack's.
+// to its first frame shown (the boot screen, and the test track), with the game's own timeline of
+// its start (counters t00_main .. tNN_first_swap: each stage's end, in ms after the spawn, medians
+// over the runs), and the peak memory of a few seconds on the test track beside that of a bare
+// SDL2 + OpenGL window of the same size (gl_floor), which tells the game's own share from the
+// graphics stack's.
 //
 //   xvfb-run -a -s '-screen 0 1280x720x24 -noreset' build/bench/game/bench_startup_window
-#include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "GameProcess.h"
 
-#include <chrono>
-#include <cstdlib>
+#include <benchmark/benchmark.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
-struct Run {
-  pid_t pid = 0;
-  int stderrFd = -1;
-};
-
-// Spawns the game (or another program) with its stderr on a pipe.
-Run spawnGame(std::vector<std::string> args, const char* binary = HF_GAME_BINARY) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(binary));
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  Run r;
-  if (posix_spawn(&r.pid, binary, &actions, nullptr, argv.data(), environ) != 0) r.pid = 0;
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  r.stderrFd = fds[0];
-  return r;
-}
-
-// Reads the game's log until a line contains `mark`; false when the game ended first.
-bool waitForLine(int fd, const std::string& mark) {
-  std::string seen;
-  char buf[4096];
-  for (;;) {
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n <= 0) return false;
-    seen.append(buf, static_cast<std::size_t>(n));
-    if (seen.find(mark) != std::string::npos) return true;
-    if (seen.size() > 65536) seen.erase(0, seen.size() - 1024);
-  }
-}
-
-// Drains the rest of the log and waits for the end; the peak resident memory in MB.
-double finish(Run& r) {
-  char buf[4096];
-  while (read(r.stderrFd, buf, sizeof buf) > 0) {
-  }
-  close(r.stderrFd);
-  int status = 0;
-  rusage usage{};
-  wait4(r.pid, &status, 0, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
+using bench::GameProcess;
 
 std::string dataDir() {
   return (std::filesystem::temp_directory_path() / ("hf-bench-window-" + std::to_string(getpid()))).string();
@@ -84,29 +29,55 @@ void BM_FirstFrameShown(benchmark::State& state) {
     return;
   }
   const std::string dir = dataDir();
+  bench::StageMedians stages;
   for (auto _ : state) {
     std::filesystem::remove_all(dir);
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<std::string> args{"--mute", "--data-dir", dir, "--frame-stats", "--seconds", "0.5"};
+    std::vector<std::string> args{"--mute", "--data-dir", dir, "--frame-stats", "--seconds", "0.5",
+                                  "--set", "promo.host=http://127.0.0.1:9"};
     if (state.range(0) == 1) args.insert(args.end(), {"--scene", "TestTrack"});
-    Run r = spawnGame(args);
-    if (!r.pid) {
+    GameProcess game(HF_GAME_BINARY, args);
+    if (!game.running()) {
       state.SkipWithError("cannot start the game");
       break;
     }
-    const bool shown = waitForLine(r.stderrFd, "First frame shown");
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    kill(r.pid, SIGTERM);
-    finish(r);
+    const bool shown = !game.waitForLine("First frame shown").empty();
+    state.SetIterationTime(bench::msBetween(game.started(), bench::Clock::now()) / 1000.0);
     if (!shown) {
       state.SkipWithError("the game showed no frame");
       break;
     }
+    stages.add(bench::startupStages(game.waitForLine("Start-up: "), game.started()));
+    game.finish();
   }
+  stages.report(state.counters);
   std::filesystem::remove_all(dir);
 }
 // The first runs also fill Mesa's shader cache; the figure is that of a player's usual start.
 BENCHMARK(BM_FirstFrameShown)->ArgName("testtrack")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The same for a bare window of the game's own kind (gl_floor: SDL2, GL 3.3 core, the driver
+// preloaded as the game does, cleared and shown): what any game costs here before its own work.
+void BM_FirstFrameOfABareGlWindow(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no display: run under xvfb-run");
+    return;
+  }
+  for (auto _ : state) {
+    GameProcess floor(HF_GL_FLOOR_BINARY, {"1280x720", "0.3"});
+    if (!floor.running()) {
+      state.SkipWithError("cannot start gl_floor");
+      break;
+    }
+    const bool shown = !floor.waitForLine("First frame shown").empty();
+    state.SetIterationTime(bench::msBetween(floor.started(), bench::Clock::now()) / 1000.0);
+    floor.finish();
+    if (!shown) {
+      state.SkipWithError("gl_floor showed no frame");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_FirstFrameOfABareGlWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_PeakMemoryOnTheTestTrack(benchmark::State& state) {
   if (!std::getenv("DISPLAY")) {
@@ -117,12 +88,12 @@ void BM_PeakMemoryOnTheTestTrack(benchmark::State& state) {
   double peak = 0;
   for (auto _ : state) {
     std::filesystem::remove_all(dir);
-    Run r = spawnGame({"--mute", "--data-dir", dir, "--scene", "TestTrack", "--seconds", "4"});
-    if (!r.pid) {
+    GameProcess game(HF_GAME_BINARY, {"--mute", "--data-dir", dir, "--scene", "TestTrack", "--seconds", "4"});
+    if (!game.running()) {
       state.SkipWithError("cannot start the game");
       break;
     }
-    peak = std::max(peak, finish(r));
+    peak = std::max(peak, game.finish(false));
   }
   state.counters["peak_MB"] = peak;
   std::filesystem::remove_all(dir);
@@ -136,12 +107,12 @@ void BM_PeakMemoryOfABareGlWindow(benchmark::State& state) {
   }
   double peak = 0;
   for (auto _ : state) {
-    Run r = spawnGame({"1280x720", "4"}, HF_GL_FLOOR_BINARY);
-    if (!r.pid) {
+    GameProcess floor(HF_GL_FLOOR_BINARY, {"1280x720", "4"});
+    if (!floor.running()) {
       state.SkipWithError("cannot start gl_floor");
       break;
     }
-    peak = std::max(peak, finish(r));
+    peak = std::max(peak, floor.finish(false));
   }
   state.counters["peak_MB"] = peak;
 }

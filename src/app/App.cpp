@@ -13,6 +13,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Settings.h"
+#include "engine/core/StartupTimeline.h"
 #include "engine/core/World.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/prefs/Prefs.h"
@@ -26,7 +27,10 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <random>
+#include <tuple>
+#include <utility>
 
 namespace app {
 namespace {
@@ -139,6 +143,7 @@ int run(const AppOptions& given) {
   hf::Settings::loadFile(contentDir + "/settings.json", &settingProblems);
   for (const auto& s : options.sets) hf::Settings::applyOverride(s, &settingProblems);
   for (const auto& line : settingProblems) hf::log("{}", line);
+  hf::startup::mark("settings");
   std::string error;
   if (seed) hf::Random::seed(*seed);
 
@@ -155,48 +160,65 @@ int run(const AppOptions& given) {
   }
 
   scenes::registerScenes();
-  hf::World world;
-  installServices(world, options);
-  if (options.quality) hf::screen(world).forcedQualityLevel = *options.quality;
-  hf::FrameStats frameStats;
-  catchStopSignals();
-
-  // A recording notes the saved game the run begins with; a replay begins with the one it noted.
-  hf::Replay runStart;
-  if (!options.recordFile.empty()) describeRun(runStart, options, contentDir, *seed, *world.get<hf::Prefs>());
-  if (replay) restoreStore(*replay, *world.get<hf::Prefs>());
-
-  // The level scene needs the game state's selection: on its own it opens hill level 1.
-  if (!options.levelMode.empty() || options.scene == "GamePlay") {
-    const bool direct = !options.levelMode.empty();
-    if (!bootIntoLevel(world, direct ? options.levelMode : "hill", direct ? options.levelNumber : 1)) return 2;
-    // A designer's window reloads the level when its file is saved (not while a run is recorded or
-    // played back: the run would no longer be the level it names).
-    if (direct && !options.headless && !replay && options.recordFile.empty())
-      world.provide<LevelReloader>(std::make_unique<LevelReloader>(
-          levels::levelFilePath(contentDir, *levels::modeFromName(options.levelMode), options.levelNumber)));
-  } else if (!hf::SceneRegistry::find(options.scene)) {
+  const bool ownScene = options.levelMode.empty() && options.scene != "GamePlay";
+  if (ownScene && !hf::SceneRegistry::find(options.scene)) {
     hf::log("Scene '{}' is not registered; known scenes:", options.scene);
     for (auto& n : hf::SceneRegistry::names()) hf::log("  {}", n);
     return 2;
-  } else {
-    world.loadSceneNow(options.scene);
   }
-  if (!options.recordAudio.empty()) hf::AudioSystem::of(world).startRecording(600);
+  hf::World world;
+  hf::FrameStats frameStats;
+  catchStopSignals();
+  // A replay opens its window at the size it was recorded in.
+  std::optional<std::pair<int, int>> replayWindow;
+  if (replay && !replay->frames.empty() && replay->frames.front().screenWidth > 0)
+    replayWindow = {replay->frames.front().screenWidth, replay->frames.front().screenHeight};
 
-  autoplay::Driver* driver = !given.autoplayMode.empty() ? &startDriver(world, options, contentDir) : nullptr;
-
-  // Recording and playback begin with the first frame of the loop.
+  // The world's start: the store, the first scene and what drives the run. In a window it runs
+  // beside the window's opening; a result other than 0 ends the run with that code.
+  autoplay::Driver* driver = nullptr;
   hf::ReplayRecorder* recorder = nullptr;
-  if (!options.recordFile.empty()) {
-    recorder = &world.provide<hf::ReplayRecorder>(std::make_unique<hf::ReplayRecorder>(world));
-    recorder->replay().header = std::move(runStart.header);
-  }
-  hf::ReplayPlayer* player =
-      replay ? &world.provide<hf::ReplayPlayer>(std::make_unique<hf::ReplayPlayer>(world, std::move(*replay))) : nullptr;
+  hf::ReplayPlayer* player = nullptr;
+  ScriptRunner* runner = nullptr;
+  auto prepareWorld = [&]() -> int {
+    installServices(world, options);
+    hf::startup::mark("store");
+    if (options.quality) hf::screen(world).forcedQualityLevel = *options.quality;
 
-  // The script drives the run and decides its exit code; the tree is printed when the run ends.
-  ScriptRunner* runner = script ? &world.provide<ScriptRunner>(std::make_unique<ScriptRunner>(std::move(*script))) : nullptr;
+    // A recording notes the saved game the run begins with; a replay begins with the one it noted.
+    hf::Replay runStart;
+    if (!options.recordFile.empty()) describeRun(runStart, options, contentDir, *seed, *world.get<hf::Prefs>());
+    if (replay) restoreStore(*replay, *world.get<hf::Prefs>());
+
+    // The level scene needs the game state's selection: on its own it opens hill level 1.
+    if (!ownScene) {
+      const bool direct = !options.levelMode.empty();
+      if (!bootIntoLevel(world, direct ? options.levelMode : "hill", direct ? options.levelNumber : 1)) return 2;
+      // A designer's window reloads the level when its file is saved (not while a run is recorded or
+      // played back: the run would no longer be the level it names).
+      if (direct && !options.headless && !replay && options.recordFile.empty())
+        world.provide<LevelReloader>(std::make_unique<LevelReloader>(
+            levels::levelFilePath(contentDir, *levels::modeFromName(options.levelMode), options.levelNumber)));
+    } else {
+      world.loadSceneNow(options.scene);
+    }
+    hf::startup::mark("scene built");
+    if (!options.recordAudio.empty()) hf::AudioSystem::of(world).startRecording(600);
+
+    if (!given.autoplayMode.empty()) driver = &startDriver(world, options, contentDir);
+
+    // Recording and playback begin with the first frame of the loop.
+    if (!options.recordFile.empty()) {
+      recorder = &world.provide<hf::ReplayRecorder>(std::make_unique<hf::ReplayRecorder>(world));
+      recorder->replay().header = std::move(runStart.header);
+    }
+    if (replay) player = &world.provide<hf::ReplayPlayer>(std::make_unique<hf::ReplayPlayer>(world, std::move(*replay)));
+
+    // The script drives the run and decides its exit code; the tree is printed when the run ends.
+    if (script) runner = &world.provide<ScriptRunner>(std::make_unique<ScriptRunner>(std::move(*script)));
+    return 0;
+  };
+
   auto endRun = [&](int code) {
     if (recorder) {
       recorder->finish(world);
@@ -256,26 +278,26 @@ int run(const AppOptions& given) {
       hf::log("Ignoring --window '{}': expected WxH, such as 1280x720", options.windowSize);
     hf::WindowedRun windowed;
     windowed.mute = options.mute;
-    windowed.seconds = player ? -1 : options.seconds;
-    if (player) {
-      windowed.frameStep = [player] { return player->nextStep(); };
-      // A replay opens the window at the size it was recorded in.
-      if (const auto& frames = player->replay().frames; !frames.empty() && frames.front().screenWidth > 0) {
-        window.width = frames.front().screenWidth;
-        window.height = frames.front().screenHeight;
-      }
+    windowed.seconds = replay ? -1 : options.seconds;
+    int prepared = 0;
+    windowed.prepare = [&] { return prepared = prepareWorld(); };
+    if (replay) {
+      windowed.frameStep = [&player] { return player->nextStep(); };
+      if (replayWindow) std::tie(window.width, window.height) = *replayWindow;
     }
     windowed.screenshotAfter = options.screenshotAfter;
     windowed.screenshotFile = options.screenshotFile;
-    windowed.stopRequested = [player] { return g_stopSignal.load() || (player && player->finished()); };
+    windowed.stopRequested = [&player] { return g_stopSignal.load() || (player && player->finished()); };
     windowed.maxFramesPerSecond = options.fpsCap;
     if (options.frameStats) windowed.frameStats = &frameStats;
     const int code = hf::runWindowed(world, window, windowed);
+    if (prepared != 0) return prepared;
     reportFrameStats(options, frameStats);
     if (auto* p = world.get<hf::Prefs>()) p->flush();
     return endRun(code);
   }
 
+  if (const int code = prepareWorld(); code != 0) return code;
   while (!world.quitRequested() && !g_stopSignal) {
     if (player) {
       if (player->finished()) break;

@@ -2,6 +2,7 @@
 #include "app/BuildInfo.h"
 #include "engine/backend/RunWindowed.h"
 #include "engine/core/Settings.h"
+#include "engine/core/StartupTimeline.h"
 #include "scenes/LevelFile.h"
 
 #include <CLI/CLI.hpp>
@@ -75,6 +76,7 @@ std::string settingsHelp() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  hf::startup::mark("main");
   app::AppOptions o;
   CLI::App cli{"Haulfield: drive the tractor, hitch the load, tow it home before the clock runs out."};
   cli.set_version_flag("--version", app::versionLine(), "Print the name, version and build, then exit");
@@ -142,6 +144,7 @@ int main(int argc, char** argv) {
     if (e.get_exit_code() == 0) return cli.exit(e);
     return usageError(e.what());
   }
+  hf::startup::mark("command line");
   o.frameStats = cli.count("--frame-stats") > 0;
   o.build = app::versionLine();
   if (!o.replayFile.empty()) {

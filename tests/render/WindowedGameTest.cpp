@@ -10,8 +10,10 @@
 #include <optional>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -56,6 +58,65 @@ TEST_F(WindowedGameTest, ABadWindowSizeIsAUsageErrorBeforeAnyWindowOpens) {
   EXPECT_EQ(code, 2) << log();
   EXPECT_NE(log().find("--window: expected WxH in pixels, such as 1280x720, found 'huge'"), std::string::npos) << log();
   EXPECT_EQ(log().find("Renderer:"), std::string::npos) << log();
+}
+
+TEST_F(WindowedGameTest, AnUnknownSceneIsRefusedBeforeAnyWindowOpens) {
+  EXPECT_EQ(run({"--scene", "Nowhere", "--mute", "--seconds", "0.3", "--data-dir", (dir / "data").string()}), 2);
+  EXPECT_NE(log().find("Scene 'Nowhere' is not registered"), std::string::npos) << log();
+  EXPECT_EQ(log().find("Renderer:"), std::string::npos) << log();
+}
+
+// The stages of the "Start-up:" line: each name with its end in ms after main.
+std::vector<std::pair<std::string, double>> startupStages(const std::string& log) {
+  std::vector<std::pair<std::string, double>> stages;
+  const auto at = log.find("Start-up: main at ");
+  if (at == std::string::npos) return stages;
+  const std::string line = log.substr(at, log.find('\n', at) - at);
+  const auto semi = line.find("; ");
+  for (std::size_t pos = semi == std::string::npos ? line.size() : semi + 2; pos < line.size();) {
+    const auto end = std::min(line.find(", ", pos), line.size());
+    const std::string part = line.substr(pos, end - pos);
+    if (const auto plus = part.rfind(" +"); plus != std::string::npos)
+      stages.emplace_back(part.substr(0, plus), std::atof(part.c_str() + plus + 2));
+    pos = end + 2;
+  }
+  return stages;
+}
+
+TEST_F(WindowedGameTest, AFirstStartShowsTheConsentPanelInItsFirstFrameAndTellsWhereTheStartWent) {
+  // Taken at the first frame: the panel is there from the start, with its yellow choice.
+  const fs::path first = dir / "first.png";
+  ASSERT_EQ(run({"--window", "640x360", "--mute", "--seconds", "1", "--data-dir", (dir / "data").string(),
+                 "--frame-stats", "--screenshot-after", "0", first.string(), "--set", "promo.host=http://127.0.0.1:9"}),
+            0)
+      << log();
+  int w = 0, h = 0, n = 0;
+  unsigned char* data = stbi_load(first.string().c_str(), &w, &h, &n, 4);
+  ASSERT_NE(data, nullptr) << log();
+  int yellow = 0;
+  for (int i = 0; i < w * h; ++i)
+    yellow += std::abs(data[i * 4] - 252) < 8 && std::abs(data[i * 4 + 1] - 199) < 8 && std::abs(data[i * 4 + 2] - 41) < 10;
+  stbi_image_free(data);
+  EXPECT_GT(yellow, 2000) << "the consent panel's yellow button is not in the first frame";
+
+  const std::string text = log();
+  const auto shown = text.find("First frame shown"), timeline = text.find("Start-up: main at ");
+  ASSERT_NE(shown, std::string::npos) << text;
+  ASSERT_NE(timeline, std::string::npos) << text;
+  EXPECT_LT(shown, timeline);
+  // The world's start and the window's run side by side, both before the first frame; each side's
+  // stages come in their order.
+  std::map<std::string, double> at;
+  for (const auto& [name, ms] : startupStages(text)) at[name] = ms;
+  for (const char* stage : {"settings", "store", "scene built", "SDL video", "window", "GL context", "renderer",
+                            "first frame: 3D", "first frame: interface", "first swap"})
+    EXPECT_TRUE(at.count(stage)) << stage << " missing in: " << text.substr(timeline, 600);
+  const std::vector<std::vector<const char*>> orders = {
+      {"settings", "store", "scene built", "first frame: 3D"},
+      {"settings", "SDL video", "window", "GL context", "renderer", "first frame: 3D", "first frame: interface",
+       "first swap"}};
+  for (const auto& order : orders)
+    for (std::size_t i = 1; i < order.size(); ++i) EXPECT_LE(at[order[i - 1]], at[order[i]]) << order[i];
 }
 
 // Sets an environment variable (or removes it) for the programs a test starts, and puts it back.

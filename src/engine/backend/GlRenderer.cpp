@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/core/StartupTimeline.h"
 #include "engine/render/Billboards.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -353,6 +354,7 @@ struct GlRenderer::Impl {
   GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;
   int frameW = 0, frameH = 0;
   bool keptAwake = false;  // SDL starts with the screen saver allowed
+  bool firstFrameDrawn = false;
 
   GLuint billboardVao = 0, billboardVbo = 0;
   std::vector<float> billboardScratch;
@@ -1370,6 +1372,7 @@ struct GlRenderer::Impl {
                         (sw == w && sh == h) || !q.smoothUpscale ? GL_NEAREST : GL_LINEAR);
     }
 
+    if (!firstFrameDrawn) startup::mark("first frame: 3D");
     // The interface, at full size on top.
     glBindFramebuffer(GL_FRAMEBUFFER, frame);
     glViewport(0, 0, w, h);
@@ -1379,6 +1382,8 @@ struct GlRenderer::Impl {
       return picture(p, false, smooth);
     });
 
+    if (!firstFrameDrawn) startup::mark("first frame: interface");
+    firstFrameDrawn = true;
     serveCaptures();
     collectGarbage();
   }
@@ -1416,6 +1421,7 @@ struct GlRenderer::Impl {
 GlRenderer::GlRenderer(std::unique_ptr<Window> window) : impl_(std::make_unique<Impl>(std::move(window))) {
   impl_->window.makeCurrent();
   impl_->ready = impl_->build();
+  startup::mark("renderer");
   if (impl_->ready)
     hf::log("Renderer: OpenGL {} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)), impl_->window.glRenderer());
 }

@@ -5,11 +5,16 @@
 #include "engine/backend/SdlAudioDevice.h"
 #include "engine/backend/SdlEvents.h"
 #include "engine/core/Log.h"
+#include "engine/core/StartupTimeline.h"
 #include "engine/core/World.h"
 
 #include <SDL.h>
 
+#include <atomic>
 #include <charconv>
+#include <exception>
+#include <thread>
+#include <utility>
 
 namespace hf {
 
@@ -27,21 +32,72 @@ bool parseWindowSize(const std::string& text, int& width, int& height) {
   return true;
 }
 
+namespace {
+
+// Work on a thread of its own, joined before anything that depends on it; an exception it throws
+// comes out of the join, as if the work had run where it is joined.
+class Beside {
+ public:
+  explicit Beside(std::function<void()> work) {
+    if (work) thread_ = std::thread([this, work = std::move(work)] {
+      try {
+        work();
+      } catch (...) {
+        error_ = std::current_exception();
+      }
+      done_ = true;
+    });
+  }
+  ~Beside() {
+    if (thread_.joinable()) thread_.join();
+  }
+  Beside(const Beside&) = delete;
+  Beside& operator=(const Beside&) = delete;
+  void join() {
+    if (thread_.joinable()) thread_.join();
+    if (auto e = std::exchange(error_, nullptr)) std::rethrow_exception(e);
+  }
+  // True until the work has ended (or when there was none).
+  bool running() const { return thread_.joinable() && !done_; }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::exception_ptr error_;
+  std::thread thread_;
+};
+
+}  // namespace
+
 int runWindowed(World& world, const WindowOptions& options, const WindowedRun& run) {
+  // The world gets ready beside the window; nothing here touches it until the join.
+  int prepared = 0;
+  Beside preparing(run.prepare ? std::function<void()>([&] { prepared = run.prepare(); }) : nullptr);
   std::string error;
   auto window = Window::open(options, &error);
   if (!window) {
+    preparing.join();
     hf::log("Cannot open the window: {}", error);
     return 3;
   }
   Window* win = window.get();
-  auto& renderer = world.provide<GlRenderer>(std::make_unique<GlRenderer>(std::move(window)));
+  auto built = std::make_unique<GlRenderer>(std::move(window));
+  preparing.join();
+  if (prepared != 0) return prepared;
+  auto& renderer = world.provide<GlRenderer>(std::move(built));
   if (!renderer.ready()) return 3;
   world.provide<ScreenCapture>(std::make_unique<GlScreenCapture>(renderer));
   SdlEvents events(*win, false);
 
+  // The sound device opens beside the first frames (a sound server can take a while to answer);
+  // the mixer plays on the game's clock until it is there. The game controllers start once it is
+  // open, so that SDL's subsystems never start on two threads at once.
   std::unique_ptr<SdlAudioDevice> sound;
-  if (!run.mute) sound = SdlAudioDevice::open(AudioSystem::of(world));
+  AudioSystem& mixer = AudioSystem::of(world);
+  Beside soundOpening(run.mute ? nullptr : std::function<void()>([&sound, &mixer] {
+    sound = SdlAudioDevice::open(mixer);
+    startup::mark("sound device");
+  }));
+  bool controllersStarted = false;
 
   const Uint64 freq = SDL_GetPerformanceFrequency();
   const Uint64 start = SDL_GetPerformanceCounter();
@@ -65,11 +121,21 @@ int runWindowed(World& world, const WindowOptions& options, const WindowedRun& r
       });
     }
     world.step(run.frameStep ? run.frameStep() : dt);
+    if (!lastSwap) startup::mark("first step");
     win->swap();
     const Uint64 swapped = SDL_GetPerformanceCounter();
     if (!lastSwap) {
-      // The mark that start-up benchmarks wait for; what the first frame does not need starts now.
-      if (run.frameStats) hf::log("First frame shown");
+      startup::mark("first swap");
+      // The mark that start-up benchmarks wait for.
+      if (run.frameStats) {
+        hf::log("First frame shown");
+        hf::log("{}", startup::describe());
+      }
+    }
+    // What the first frame does not need starts after it.
+    if (!controllersStarted && lastSwap && !soundOpening.running()) {
+      controllersStarted = true;
+      soundOpening.join();
       events.startControllers();
     }
     if (run.frameStats && lastSwap)
@@ -80,6 +146,7 @@ int runWindowed(World& world, const WindowOptions& options, const WindowedRun& r
     if (spent < minFrame) SDL_Delay(static_cast<Uint32>((minFrame - spent) * 1000));
     lastSwap = swapped;
   }
+  soundOpening.join();
   sound.reset();
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "engine/backend/Window.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/StartupTimeline.h"
 
 #include <epoxy/gl.h>
 
@@ -82,6 +83,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("SDL video: ") + SDL_GetError());
   w->ownsVideo_ = true;
+  startup::mark("SDL video");
   const char* driver = SDL_GetCurrentVideoDriver();
   w->offscreen_ = driver && std::string(driver) == "offscreen";
   // SDL falls back to its invisible drivers when the named display cannot be reached; the player
@@ -93,6 +95,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
   }
 
   g_preload.join();
+  startup::mark("driver libraries");
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -106,8 +109,10 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
   w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 std::max(o.width, 1), std::max(o.height, 1), flags);
   if (!w->window_) return fail(std::string("SDL window: ") + SDL_GetError());
+  startup::mark("window");
   w->context_ = SDL_GL_CreateContext(w->window_);
   if (!w->context_) return fail(std::string("OpenGL 3.3 context: ") + SDL_GetError());
+  startup::mark("GL context");
   SDL_GL_MakeCurrent(w->window_, w->context_);
   if (epoxy_gl_version() < 33) return fail("OpenGL 3.3 is not available");
   // Vsync where the driver offers it; a refusal just means frames are not paced.
