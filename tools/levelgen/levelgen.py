@@ -349,7 +349,8 @@ class Level:
         self.out["terrain"] = t
 
     def slope_bands(self, grade, climbs):
-        """Grades along the route's main direction, world-wide bands of it, flat under the yard and the bay."""
+        """Grades along the route's main direction, world-wide bands of it, flat under the yard and the bay.
+        Each of `climbs` is a band: 1 climbs at `grade`, -1 comes down it, a fraction at that share of it."""
         main = heading_of(self.route[0], self.bay)
         f = fwd(main)
         u = lambda p: p[0] * f[0] + p[1] * f[1]
@@ -629,8 +630,11 @@ DESIGNS = {
                  mass=2400, heading=90, legs=[(-30, 0.7), (55, 1.3), (-70, 0.8), (35, 1.2)], gates=3, cargo=5, road=9),
         13: dict(text="Pull the broken bus over the mountain to the town depot", load="bus", mass=5500, heading=0, grade=7,
                  legs=[(35, 1), (-50, 1), (40, 1.1), (-30, 0.9)], gates=4, road=10, slide=0.6),
+        # One climb to the pass and down the far side to the mill: cargo creeps back along a deck
+        # that climbs on and on, so there is one climb, and the two crates ride mid-deck.
         14: dict(text="Snow on the pass: drag the log trailer up and over to the mill", load="logs", mass=3400,
-                 heading=-60, legs=[(50, 1), (-65, 1), (55, 1), (-45, 1), (30, 0.7)], gates=4, slide=0.4, cargo=3),
+                 heading=-60, legs=[(50, 1), (-65, 1), (55, 1), (-45, 1), (30, 0.7)], gates=4, slide=0.4, cargo=2,
+                 climbs=[1, -1, -0.5]),
         15: dict(text="The great climb: tow the heavy tanker over both ridges to the summit farm", load="tanker",
                  mass=3200, grade=8, heading=30, legs=[(-45, 1), (60, 1), (-60, 1), (50, 1), (-35, 1)], gates=5,
                  climbs=[1, -1, 1, 1], slide=0.55, water=2),
