@@ -1,6 +1,6 @@
 # The Debian package (./run.sh package, or cpack -G DEB in a build tree): everything that installs,
 # below /usr. Its dependencies are read from the libraries the program links (dpkg-shlibdeps), plus
-# what it opens at run time: the font, OpenGL and the desktop's link opener.
+# what it opens at run time: the font, OpenGL, the web library and the desktop's link opener.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME haulfield)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
@@ -15,6 +15,6 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libgl1, libegl1")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libgl1, libegl1, libcurl4 (>= 7.85)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri, xdg-utils")
 include(CPack)

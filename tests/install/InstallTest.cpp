@@ -163,7 +163,7 @@ TEST_F(InstallTest, PackageHoldsTheProgramContentEntryIconsAndItsDependencies) {
   // The libraries it links and what it opens at run time come with it.
   ASSERT_EQ(runGame("/usr/bin/dpkg-deb", {"--field", deb.string(), "Depends"}), 0) << read("stderr.txt");
   const std::string depends = read("stdout.txt");
-  for (const std::string d : {"libsdl2-2.0-0", "libbullet", "libsqlite3-0", "libepoxy0", "fonts-dejavu-core"})
+  for (const std::string d : {"libsdl2-2.0-0", "libbullet", "libsqlite3-0", "libepoxy0", "fonts-dejavu-core", "libcurl4"})
     EXPECT_TRUE(contains(depends, d)) << d << " not in " << depends;
 }
 

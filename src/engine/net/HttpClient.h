@@ -1,6 +1,6 @@
 #pragma once
-// The world's web client: one background thread runs every transfer on libcurl, so a frame never
-// waits on the network. Certificates are always verified; `net.ca_file` names an extra CA bundle
+// The world's web client: one background thread runs every transfer on libcurl (which that thread
+// loads when the first client starts), so a frame never waits on the network. Certificates are always verified; `net.ca_file` names an extra CA bundle
 // (a test server's) that replaces the system one.
 #include "engine/core/Picture.h"
 #include "engine/core/Settings.h"
