@@ -155,6 +155,12 @@ TEST_F(InterfaceRenderTest, TextIsDrawnInsideItsRectInItsColour) {
                                static_cast<int>(r.x + r.w), static_cast<int>(r.y + r.h));
   EXPECT_GT(inside, 40);
   EXPECT_EQ(countNear(*pic, yellow, 0, 0, kWidth, static_cast<int>(r.y) - 2), 0);
+  // Glyphs first needed in a later frame reach the screen as well (the atlas sends what it adds).
+  text->text = "WWW";
+  pic = drawFrame();
+  EXPECT_GT(countNear(*pic, yellow, static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.x + r.w),
+                      static_cast<int>(r.y + r.h)),
+            40);
   // An empty text draws nothing.
   text->text.clear();
   pic = drawFrame();
@@ -341,6 +347,26 @@ TEST(GlyphAtlasTest, AFullAtlasStartsAgainAndTheLayoutStillPointsAtItsGlyphs) {
         covered += pic.pixel(x, y)[3] > 0 ? 1 : 0;
     EXPECT_GT(covered, 0);
   }
+}
+
+TEST(GlyphAtlasTest, TellsWhichRowsChangedSinceItWasLastAsked) {
+  GlyphAtlas atlas;
+  ASSERT_TRUE(atlas.loaded());
+  // New: all of it.
+  EXPECT_EQ(atlas.takeChangedRows(), std::make_pair(0, GlyphAtlas::kAtlasSize));
+  EXPECT_EQ(atlas.takeChangedRows().first, atlas.takeChangedRows().second);
+  const auto glyphs = atlas.layout("Hay", 40, Vec4(0, 0, 1000, 100), TextAlign::TopLeft);
+  ASSERT_FALSE(glyphs.empty());
+  const auto [first, end] = atlas.takeChangedRows();
+  for (const PlacedGlyph& g : glyphs) {
+    EXPECT_LE(first, static_cast<int>(g.v0 * GlyphAtlas::kAtlasSize));
+    EXPECT_GE(end, static_cast<int>(g.v1 * GlyphAtlas::kAtlasSize));
+  }
+  EXPECT_LT(end - first, 60);
+  // Glyphs already there change nothing.
+  atlas.layout("yaH", 40, Vec4(0, 0, 1000, 100), TextAlign::TopLeft);
+  const auto none = atlas.takeChangedRows();
+  EXPECT_EQ(none.first, none.second);
 }
 
 TEST(GlyphAtlasTest, WrapsWordsToTheRectAndAligns) {

@@ -26,6 +26,7 @@
 #include <cstring>
 #include <map>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace hf {
@@ -307,7 +308,9 @@ struct GlRenderer::Impl {
   enum class Pass { Lit, Unlit, Terrain };
   std::map<std::tuple<Pass, int, int, bool>, Program> programs;
   bool programsFailed = false;
+  // The shadow map's and the particles' programs, built when a frame first needs them.
   GLuint shadowProgram = 0, billboardProgram = 0;
+  bool shadowProgramTried = false, billboardProgramTried = false;
   // The sky's two forms (full, and the grid of the lowest quality), compiled on first use.
   GLuint skyPrograms[2] = {0, 0};
   static constexpr int kSkyGridCells = 16 * 12;
@@ -375,13 +378,7 @@ struct GlRenderer::Impl {
     // The plainest variants prove that the sources compile on this driver.
     bool ok = program(Pass::Lit, 0, 0, false).id && program(Pass::Unlit, 0, 0, false).id &&
               program(Pass::Terrain, 0, 0, false).id;
-    const std::string v = "#version 330 core\n";
-    shadowProgram = gl::buildProgram("shadow", v + gl::kShadowVertex, v + gl::kShadowFragment);
-    billboardProgram = gl::buildProgram("billboard", v + gl::kBillboardVertex, v + gl::kBillboardFragment);
-    ok = ok && shadowProgram && billboardProgram;
     if (!ok) return false;
-    shadowModel = glGetUniformLocation(shadowProgram, "uModel");
-    shadowViewProj = glGetUniformLocation(shadowProgram, "uLightViewProj");
     glGenVertexArrays(1, &emptyVao);
 
     const std::uint8_t white[4] = {255, 255, 255, 255};
@@ -437,6 +434,24 @@ struct GlRenderer::Impl {
   }
 
   // --- caches
+
+  GLuint shadowProg() {
+    if (!std::exchange(shadowProgramTried, true)) {
+      const std::string v = "#version 330 core\n";
+      shadowProgram = gl::buildProgram("shadow", v + gl::kShadowVertex, v + gl::kShadowFragment);
+      shadowModel = glGetUniformLocation(shadowProgram, "uModel");
+      shadowViewProj = glGetUniformLocation(shadowProgram, "uLightViewProj");
+    }
+    return shadowProgram;
+  }
+
+  GLuint billboardProg() {
+    if (!std::exchange(billboardProgramTried, true)) {
+      const std::string v = "#version 330 core\n";
+      billboardProgram = gl::buildProgram("billboard", v + gl::kBillboardVertex, v + gl::kBillboardFragment);
+    }
+    return billboardProgram;
+  }
 
   const Program& program(Pass kind, int lamps, int taps, bool vertexLight) {
     if (kind == Pass::Unlit) {
@@ -1026,6 +1041,8 @@ struct GlRenderer::Impl {
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glViewport(0, 0, q.shadowMapSize, q.shadowMapSize);
     glClear(GL_DEPTH_BUFFER_BIT);
+    // A program that does not build (logged) leaves the map clear: nothing is shadowed.
+    if (!shadowProg()) return;
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);
@@ -1270,7 +1287,7 @@ struct GlRenderer::Impl {
           v.insert(v.end(), {corners[k].x, corners[k].y, corners[k].z, uvs[k][0], uvs[k][1], b.color.r, b.color.g,
                              b.color.b, b.color.a});
       }
-      if (v.empty()) continue;
+      if (v.empty() || !billboardProg()) continue;
       if (!prepared) {
         prepared = true;
         glUseProgram(billboardProgram);

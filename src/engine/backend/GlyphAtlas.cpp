@@ -41,6 +41,15 @@ void GlyphAtlas::reset() {
   rowH_ = 0;
   ++resets_;
   ++atlas_->revision;
+  changedFirst_ = 0;
+  changedEnd_ = kAtlasSize;
+}
+
+std::pair<int, int> GlyphAtlas::takeChangedRows() {
+  const std::pair<int, int> band{changedFirst_, std::max(changedFirst_, changedEnd_)};
+  changedFirst_ = kAtlasSize;
+  changedEnd_ = 0;
+  return band;
 }
 
 std::vector<char32_t> GlyphAtlas::decodeUtf8(std::string_view s) {
@@ -103,6 +112,8 @@ const GlyphAtlas::Glyph& GlyphAtlas::glyph(char32_t c, int size) {
     for (int y = 0; y < g.h; ++y)
       for (int x = 0; x < g.w; ++x) atlas_->pixel(g.x + x, g.y + y)[3] = bitmap[static_cast<std::size_t>(y) * g.w + x];
     ++atlas_->revision;
+    changedFirst_ = std::min(changedFirst_, g.y);
+    changedEnd_ = std::max(changedEnd_, g.y + g.h);
   }
   penX_ += g.w + 1;
   rowH_ = std::max(rowH_, g.h);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace hf {
@@ -41,6 +42,9 @@ class GlyphAtlas {
   const std::shared_ptr<Picture>& picture() const { return atlas_; }
   // Times the atlas filled up and was started again.
   int resets() const { return resets_; }
+  // The band of rows [first, end) changed since the last call (first == end: none), for a texture
+  // that takes only what changed.
+  std::pair<int, int> takeChangedRows();
 
   static std::vector<char32_t> decodeUtf8(std::string_view text);
 
@@ -61,6 +65,7 @@ class GlyphAtlas {
   std::map<std::pair<char32_t, int>, Glyph> glyphs_;
   int penX_ = 1, penY_ = 1, rowH_ = 0;
   int resets_ = 0;
+  int changedFirst_ = 0, changedEnd_ = kAtlasSize;
 };
 
 }  // namespace hf

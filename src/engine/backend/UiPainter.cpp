@@ -50,9 +50,32 @@ UiPainter::UiPainter() : white_(Picture::make(1, 1)) {
 }
 
 UiPainter::~UiPainter() {
+  if (atlas_) glDeleteTextures(1, &atlas_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (program_) glDeleteProgram(program_);
+}
+
+unsigned UiPainter::atlasTexture() {
+  constexpr int size = GlyphAtlas::kAtlasSize;
+  if (!atlas_) {
+    // Made empty: only the rows that hold glyphs are ever read, and only those are sent.
+    glGenTextures(1, &atlas_);
+    glBindTexture(GL_TEXTURE_2D, atlas_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  }
+  const auto [first, end] = glyphs_.takeChangedRows();
+  if (first < end) {
+    glBindTexture(GL_TEXTURE_2D, atlas_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, size, end - first, GL_RGBA, GL_UNSIGNED_BYTE,
+                    &glyphs_.picture()->rgba[static_cast<std::size_t>(first) * size * 4]);
+  }
+  return atlas_;
 }
 
 void UiPainter::flush(unsigned texture, int& draws) {
@@ -130,8 +153,8 @@ int UiPainter::paint(World& world, int width, int height, const TextureOf& textu
                                   : glyphs_.layout(item.text->text, item.text->fontSize * item.pixelsPerUnit,
                                                    Vec4(r.x, r.y, r.w, r.h), item.text->alignment);
       if (glyphs.empty()) continue;
-      use(textureOf(glyphs_.picture(), false));
-      for (const PlacedGlyph& g : glyphs) quad(vertices_, g.x, g.y, g.w, g.h, g.u0, 1 - g.v0, g.u1, 1 - g.v1, item.color);
+      use(atlasTexture());
+      for (const PlacedGlyph& g : glyphs) quad(vertices_, g.x, g.y, g.w, g.h, g.u0, g.v0, g.u1, g.v1, item.color);
     }
   }
   flush(current, draws);

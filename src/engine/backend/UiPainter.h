@@ -26,7 +26,10 @@ class UiPainter {
 
  private:
   void flush(unsigned texture, int& draws);
-  unsigned program_ = 0, vao_ = 0, vbo_ = 0;
+  // The glyph atlas's texture, given the rows that changed since the last call. Its rows are the
+  // atlas picture's in their order (top row first), so glyphs are read at their atlas fractions.
+  unsigned atlasTexture();
+  unsigned program_ = 0, vao_ = 0, vbo_ = 0, atlas_ = 0;
   int screenLoc_ = -1, texLoc_ = -1;
   GlyphAtlas glyphs_;
   std::vector<float> vertices_;
