@@ -5,6 +5,7 @@
 #include "support/TestWorld.h"
 
 #include <cmath>
+#include <vector>
 
 namespace hf::test {
 namespace {
@@ -35,6 +36,20 @@ TEST_F(BodyTest, ABodyFallsAndRestsOnTheGround) {
   advance(2.0);
   EXPECT_NEAR(rb->transform().position().y, 0.5f, 0.03f);
   EXPECT_NEAR(glm::length(rb->velocity()), 0.0f, 0.05f);
+}
+
+TEST_F(BodyTest, MoreTouchingPairsThanTheContactPoolHoldsStillRest) {
+  // 30 x 30 crates on the ground, side by side a hair apart: 900 crate-ground pairs and over 3000
+  // between neighbours, more than the world keeps ready.
+  ground();
+  std::vector<RigidBody*> crates;
+  for (int i = 0; i < 30; ++i)
+    for (int j = 0; j < 30; ++j) crates.push_back(crate("Crate", {i * 1.01f - 15, 0.6f, j * 1.01f - 15}));
+  advance(1.5);
+  for (RigidBody* rb : crates) {
+    ASSERT_NEAR(rb->transform().position().y, 0.5f, 0.05f);
+    ASSERT_LT(glm::length(rb->velocity()), 0.1f);
+  }
 }
 
 TEST_F(BodyTest, AKinematicBodyStaysWhereItIsAndIgnoresForcesUntilReleased) {

@@ -136,6 +136,23 @@ TEST_F(InterfaceRenderTest, SpritesShowTheirPictureTheRightWayUp) {
   EXPECT_TRUE(near(pixel(*pic, static_cast<int>(r.x + 2), static_cast<int>(r.center().y)), Vec4(0, 1, 0, 1), 0.35f));
 }
 
+TEST_F(InterfaceRenderTest, AnAlphaPictureShowsTheImageColourWhereItCovers) {
+  addCamera()->clearFlags = CameraClear::SolidColor;
+  Camera::main()->backgroundColor = kBlack;
+  // One byte a pixel (the glyph atlas' format): covered in the top half, half covered at the bottom left.
+  auto p = Picture::make(8, 8, PixelFormat::Alpha8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) p->pixel(x, y)[0] = y < 4 ? 255 : x < 4 ? 128 : 0;
+  Image* img = imageAt("Mask", {0.5f, 0.5f}, {1000, 1000}, kBlue);
+  img->sprite = Sprite::of(p);
+  auto pic = drawFrame();
+  const auto r = *img->gameObject().getComponent<RectTransform>()->screenRect();
+  auto at = [&](float fx, float fy) { return pixel(*pic, static_cast<int>(r.x + r.w * fx), static_cast<int>(r.y + r.h * fy)); };
+  EXPECT_TRUE(near(at(0.5f, 0.2f), kBlue, 0.1f));
+  EXPECT_TRUE(near(at(0.2f, 0.8f), Vec4(0.05f, 0.1f, 0.45f, 1), 0.1f)) << "half the blue over black";
+  EXPECT_TRUE(near(at(0.8f, 0.8f), kBlack, 0.05f));
+}
+
 TEST_F(InterfaceRenderTest, TextIsDrawnInsideItsRectInItsColour) {
   addCamera()->clearFlags = CameraClear::SolidColor;
   Camera::main()->backgroundColor = kBlack;
@@ -344,7 +361,7 @@ TEST(GlyphAtlasTest, AFullAtlasStartsAgainAndTheLayoutStillPointsAtItsGlyphs) {
     int covered = 0;
     for (int y = static_cast<int>(g.v0 * pic.height); y < static_cast<int>(g.v1 * pic.height); ++y)
       for (int x = static_cast<int>(g.u0 * pic.width); x < static_cast<int>(g.u1 * pic.width); ++x)
-        covered += pic.pixel(x, y)[3] > 0 ? 1 : 0;
+        covered += pic.pixel(x, y)[0] > 0 ? 1 : 0;
     EXPECT_GT(covered, 0);
   }
 }

@@ -490,6 +490,7 @@ struct GlRenderer::Impl {
     auto& m = meanColours[pic.get()];
     if (m.source.lock() == pic && m.revision == pic->revision) return m.colour;
     Vec4 sum(0);
+    if (pic->format != PixelFormat::Rgba8) return Vec4(1);
     const std::size_t n = std::min(pic->rgba.size() / 4, static_cast<std::size_t>(pic->width) * pic->height);
     for (std::size_t i = 0; i < n; ++i)
       sum += Vec4(pic->rgba[i * 4], pic->rgba[i * 4 + 1], pic->rgba[i * 4 + 2], pic->rgba[i * 4 + 3]);
@@ -526,8 +527,7 @@ struct GlRenderer::Impl {
   }
 
   GLuint picture(const std::shared_ptr<const Picture>& pic, bool repeat, bool smooth) {
-    if (!pic || pic->empty() || pic->rgba.size() < static_cast<std::size_t>(pic->width) * pic->height * 4)
-      return whiteTexture;
+    if (!pic || pic->empty() || pic->rgba.size() < pic->byteSize()) return whiteTexture;
     GpuTexture& g = textures[pic.get()];
     g.used = true;
     if (g.id && g.revision == pic->revision && !g.source.expired()) return g.id;
@@ -536,18 +536,26 @@ struct GlRenderer::Impl {
     g.revision = pic->revision;
     const Picture& p = *pic;
     // Pictures are stored top row first; GL wants the bottom row first so that v = 0 is the bottom.
-    std::vector<std::uint8_t> flipped(p.rgba.size());
-    const std::size_t row = static_cast<std::size_t>(p.width) * 4;
+    std::vector<std::uint8_t> flipped(p.byteSize());
+    const std::size_t row = static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.channels());
     for (int y = 0; y < p.height; ++y)
       std::memcpy(&flipped[static_cast<std::size_t>(y) * row], &p.rgba[static_cast<std::size_t>(p.height - 1 - y) * row], row);
     glBindTexture(GL_TEXTURE_2D, g.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p.width, p.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    if (p.format == PixelFormat::Alpha8) {
+      // One byte a texel, read as white with that alpha.
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, p.width, p.height, 0, GL_RED, GL_UNSIGNED_BYTE, flipped.data());
+      const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+      glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+      smooth = false;  // the mipmaps below are made for four channels; alpha pictures are drawn at their size
+    } else {
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p.width, p.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    }
     const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     if (smooth) {
-      uploadMipmaps(flipped, p.width, p.height);
+      uploadMipmaps(std::move(flipped), p.width, p.height);
       // Bilinear within the nearest mipmap: half the texel reads of trilinear, on a software rasteriser.
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -1472,11 +1480,11 @@ void GlRenderer::captureNextFrame(std::string path, std::function<void(bool)> do
 }
 
 bool writePng(const Picture& p, const std::string& path) {
-  if (p.empty() || p.rgba.size() < static_cast<std::size_t>(p.width) * p.height * 4) {
+  if (p.empty() || p.rgba.size() < p.byteSize()) {
     hf::log("Screenshot {}: no picture", path);
     return false;
   }
-  if (!stbi_write_png(path.c_str(), p.width, p.height, 4, p.rgba.data(), p.width * 4)) {
+  if (!stbi_write_png(path.c_str(), p.width, p.height, p.channels(), p.rgba.data(), p.width * p.channels())) {
     hf::log("Screenshot {}: cannot write the file", path);
     return false;
   }

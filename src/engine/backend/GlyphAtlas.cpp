@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace hf {
 
@@ -17,15 +20,45 @@ struct GlyphAtlas::Face {
   int ascent = 0, descent = 0, lineGap = 0;
 };
 
-GlyphAtlas::GlyphAtlas(const std::string& fontPath) : atlas_(Picture::make(kAtlasSize, kAtlasSize)) {
+// The font file mapped read-only: only the pages of the tables and glyphs in use come into memory,
+// and the system shares them with every other program showing the same font.
+class GlyphAtlas::FontFile {
+ public:
+  explicit FontFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+      void* m = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (m != MAP_FAILED) {
+        data_ = static_cast<const unsigned char*>(m);
+        size_ = static_cast<std::size_t>(st.st_size);
+      }
+    }
+    ::close(fd);
+  }
+  ~FontFile() {
+    if (data_) ::munmap(const_cast<unsigned char*>(data_), size_);
+  }
+  FontFile(const FontFile&) = delete;
+  FontFile& operator=(const FontFile&) = delete;
+  const unsigned char* data() const { return data_; }
+
+ private:
+  const unsigned char* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+GlyphAtlas::GlyphAtlas(const std::string& fontPath)
+    : atlas_(Picture::make(kAtlasSize, kAtlasSize, PixelFormat::Alpha8)) {
   reset();
   resets_ = 0;
-  std::ifstream in(fontPath, std::ios::binary);
-  if (in) font_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  font_ = std::make_unique<FontFile>(fontPath);
   face_ = std::make_unique<Face>();
-  if (font_.empty() || !stbtt_InitFont(&face_->info, font_.data(), stbtt_GetFontOffsetForIndex(font_.data(), 0))) {
+  const unsigned char* data = font_->data();
+  if (!data || !stbtt_InitFont(&face_->info, data, stbtt_GetFontOffsetForIndex(data, 0))) {
     hf::log("Font {} cannot be read; texts are not drawn", fontPath);
-    font_.clear();
+    font_.reset();
     return;
   }
   stbtt_GetFontVMetrics(&face_->info, &face_->ascent, &face_->descent, &face_->lineGap);
@@ -35,7 +68,6 @@ GlyphAtlas::~GlyphAtlas() = default;
 
 void GlyphAtlas::reset() {
   std::fill(atlas_->rgba.begin(), atlas_->rgba.end(), 0);
-  for (std::size_t i = 0; i < atlas_->rgba.size(); i += 4) atlas_->rgba[i] = atlas_->rgba[i + 1] = atlas_->rgba[i + 2] = 255;
   glyphs_.clear();
   penX_ = penY_ = 1;
   rowH_ = 0;
@@ -107,10 +139,8 @@ const GlyphAtlas::Glyph& GlyphAtlas::glyph(char32_t c, int size) {
   g.yoff = static_cast<float>(y0);
   g.advance = static_cast<float>(adv) * scale;
   if (g.w > 0 && g.h > 0) {
-    std::vector<unsigned char> bitmap(static_cast<std::size_t>(g.w) * g.h);
-    stbtt_MakeGlyphBitmap(&face_->info, bitmap.data(), g.w, g.h, g.w, scale, scale, index);
-    for (int y = 0; y < g.h; ++y)
-      for (int x = 0; x < g.w; ++x) atlas_->pixel(g.x + x, g.y + y)[3] = bitmap[static_cast<std::size_t>(y) * g.w + x];
+    // Straight into its place: the atlas is one byte a pixel, rows kAtlasSize bytes apart.
+    stbtt_MakeGlyphBitmap(&face_->info, atlas_->pixel(g.x, g.y), g.w, g.h, kAtlasSize, scale, scale, index);
     ++atlas_->revision;
     changedFirst_ = std::min(changedFirst_, g.y);
     changedEnd_ = std::max(changedEnd_, g.y + g.h);

@@ -1,6 +1,6 @@
 #pragma once
 // Text for the interface: DejaVu Sans through stb_truetype, glyphs rasterised on first use into one
-// cached atlas picture (white, coverage in alpha), and UTF-8 lines laid out in a rectangle.
+// cached atlas picture (one byte of coverage a pixel), and UTF-8 lines laid out in a rectangle.
 #include "engine/core/Math.h"
 #include "engine/core/Picture.h"
 
@@ -30,7 +30,7 @@ class GlyphAtlas {
   // Loads the font; without it (logged once) every layout is empty.
   explicit GlyphAtlas(const std::string& fontPath = kDefaultFont);
   ~GlyphAtlas();
-  bool loaded() const { return !font_.empty(); }
+  bool loaded() const { return font_ != nullptr; }
 
   // Lays out UTF-8 text of `pixelHeight` line height inside `rect` (x, y top-left, w, h), words
   // wrapped to its width, aligned as asked. Invalid UTF-8 bytes show as U+FFFD.
@@ -38,7 +38,7 @@ class GlyphAtlas {
   // Width in pixels of one line (no wrapping).
   float lineWidth(std::string_view utf8, float pixelHeight);
 
-  // White pixels whose alpha is the glyph coverage; its revision grows when glyphs are added.
+  // Alpha8: the glyph coverage, drawn white; its revision grows when glyphs are added.
   const std::shared_ptr<Picture>& picture() const { return atlas_; }
   // Times the atlas filled up and was started again.
   int resets() const { return resets_; }
@@ -55,11 +55,12 @@ class GlyphAtlas {
     float advance = 0;
   };
   struct Face;
+  class FontFile;
   const Glyph& glyph(char32_t c, int size);
   void reset();
   std::vector<PlacedGlyph> layoutOnce(std::string_view utf8, float pixelHeight, Vec4 rect, TextAlign align);
 
-  std::vector<unsigned char> font_;
+  std::unique_ptr<FontFile> font_;
   std::unique_ptr<Face> face_;
   std::shared_ptr<Picture> atlas_;
   std::map<std::pair<char32_t, int>, Glyph> glyphs_;

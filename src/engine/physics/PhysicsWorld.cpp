@@ -189,8 +189,20 @@ class QueryDispatcher : public btCollisionDispatcher {
   };
 };
 
+// Bullet's pools of contact manifolds and collision algorithms, sized for the pairs of colliders
+// that touch in a level at once (a few hundred at most); past that it takes memory from the heap.
+// Its default of 4096 each is 4 MB held by every world.
+namespace {
+btDefaultCollisionConstructionInfo poolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 512;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+  return info;
+}
+}  // namespace
+
 struct PhysicsWorld::Impl {
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{poolSizes()};
   QueryDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
