@@ -440,23 +440,51 @@ bool Driver::follow(const Pose& p, float most, float stopAt, bool backwards, flo
   // Steer at a point further on the faster the tractor goes; slow down before a bend, the more
   // the sharper, and to a stop at the end.
   const float ahead = backwards ? 3.5f : std::clamp(2.0f + 0.6f * v, 3.5f, 6.0f);
-  const float turn = path_.turnWithin(progress_, 6 + 2.5f * v);
-  const float forBend = turn > 10 ? std::clamp((7.5f - turn * 0.06f) * bends, 1.8f, most) : most;
-  const float forStop = std::sqrt(2 * 0.8f * left) + 0.3f;
-  float want = std::min({most, forBend, forStop});
-  if (!backwards) want = mindStones(p, giveWay(p, want));
+  // The speed to keep at `s` metres along, going `speed` m/s there.
+  const auto plan = [&](float s, float speed) {
+    const float turn = path_.turnWithin(s, 6 + 2.5f * speed);
+    const float forBend = turn > 10 ? std::clamp((7.5f - turn * 0.06f) * bends, 1.8f, most) : most;
+    const float forStop = std::sqrt(2 * 0.8f * std::max(0.0f, stopAt - s)) + 0.3f;
+    return std::min({most, forBend, forStop});
+  };
+  float want = plan(progress_, v);
+  if (!backwards) want = mindStones(p, giveWay(p, want, plan));
   float steer = steerAt(p, path_.at(progress_ + ahead));
-  // Towing, the tractor keeps in line enough with its load to pull it: past 30 degrees between
-  // the two it steers less the way that bends them further, and not at all past 50.
+  // Towing, the tractor keeps in line enough with its load to pull it: within 20 degrees of the
+  // most it lets the two bend, it steers less the way that bends them further, and not at all
+  // past that.
   if (!backwards && attached_) {
     if (hf::GameObject* bar = drawbar(); bar && bar->parent()) {
       const hf::Vec2 load = glm::normalize(flat(bar->parent()->transform().forward()));
       const float bend = glm::degrees(std::atan2(load.y * p.forward.x - load.x * p.forward.y, glm::dot(load, p.forward)));
-      if (bend * steer > 0) steer *= std::clamp((50 - std::abs(bend)) / 20, 0.0f, 1.0f);
+      const float most = mostBend(p);
+      if (bend * steer > 0) steer *= std::clamp((most - std::abs(bend)) / 20, 0.0f, 1.0f);
     }
   }
   holdSpeed(p, want, steer, backwards);
   return false;
+}
+
+float Driver::mostBend(const Pose& p) const {
+  hf::GameObject* bar = drawbar();
+  hf::GameObject* load = bar ? bar->parent() : nullptr;
+  const auto* box = bar ? bar->getComponent<hf::BoxCollider>() : nullptr;
+  if (!load || !box) return 50;
+  // The load pivots round its rearmost axle (a trailer's only one, a car's or a bus's back one):
+  // the further that lies behind the eye, the more the pair bends on an arc.
+  const hf::Transform& t = load->transform();
+  const float eye = t.inverseTransformPoint(bar->transform().position()).z + box->size().z * 0.5f;
+  float axle = eye;
+  for (hf::GameObject* child : load->children())
+    if (child->name().starts_with("Wheel") && child->name() != "WheelColliders")  // the wheels a player sees
+      axle = std::min(axle, child->transform().localPosition.z);
+  const hf::Vec2 eyeAt = flat(t.transformPoint({0, 0, eye}));
+  const float reach = eye - axle, behind = std::max(0.0f, glm::dot(p.rear - eyeAt, p.forward));
+  // Pulled round the route's arcs: the angle at the eye between the tractor and the load once the
+  // load has settled on the arc, and a little room past it.
+  const float r = towRadius_, atEye = std::hypot(r, behind);
+  const float settled = glm::degrees(std::atan2(behind, r) + std::asin(std::min(1.0f, reach / atEye)));
+  return std::clamp(settled + 5, 50.0f, 75.0f);
 }
 
 void Driver::findTraffic() {
@@ -507,7 +535,12 @@ bool Driver::meetsTraffic(float s, float back, float t, const std::vector<float>
   for (std::size_t i = 0; i < traffic_.size(); ++i) {
     const Traffic& tr = traffic_[i];
     const float u = std::fmod(at[i] + tr.speed * t, tr.loop.length());
-    const hf::Vec2 c = tr.loop.at(u), d = tr.loop.direction(u);
+    // The car's body lies along the chord between the points of its loop under its two ends: along
+    // a leg, the leg; round a corner, across it (a long bus turning at the end of a short leg
+    // reaches well out of its loop).
+    const auto round = [&](float x) { return tr.loop.at(x - tr.loop.length() * std::floor(x / tr.loop.length())); };
+    const hf::Vec2 c = round(u), chord = round(u + tr.halfLength) - round(u - tr.halfLength);
+    const hf::Vec2 d = glm::length(chord) > 0.01f ? glm::normalize(chord) : tr.loop.direction(u);
     const hf::Vec2 a = c - d * tr.halfLength, b = c + d * tr.halfLength;
     for (float x = s - back; x <= s + kFront; x += 1)
       if (distanceToSegment(path_.at(x), a, b) < tr.halfWidth + kRigHalfWidth + kMargin) return true;
@@ -515,7 +548,7 @@ bool Driver::meetsTraffic(float s, float back, float t, const std::vector<float>
   return false;
 }
 
-float Driver::giveWay(const Pose& p, float want) {
+float Driver::giveWay(const Pose& p, float want, const std::function<float(float, float)>& plan) {
   if (!trafficFound_) findTraffic();
   if (traffic_.empty()) return want;
   // The rig reaches back from the rear axle over the load, once hitched.
@@ -529,12 +562,14 @@ float Driver::giveWay(const Pose& p, float want) {
   for (const Traffic& tr : traffic_) at.push_back(tr.loop.project(flat(tr.car->transform().position()), 0, tr.loop.length()));
   constexpr float kHorizon = 8, kStep = 0.25f, kAccel = 1.0f, kBrake = 1.5f;
   const float v = std::max(0.0f, p.speed);
-  // Going on: from the speed it has (from a standstill, pulling away), towards `want`.
+  // Going on: from the speed it has (from a standstill, pulling away), at the speeds it will
+  // keep further on (slower round the bends).
   auto goingOnMeets = [&] {
     float s = progress_, speed = v;
     for (float t = 0; t <= kHorizon; t += kStep) {
       if (meetsTraffic(s, back, t, at)) return true;
-      speed = std::min(std::max(want, 0.0f), speed + kAccel * kStep);
+      const float next = std::max(t == 0 ? want : plan(s, speed), 0.0f);
+      speed = std::clamp(next, speed - kBrake * kStep, speed + kAccel * kStep);
       s += speed * kStep;
     }
     return false;
@@ -743,7 +778,8 @@ void Driver::tow() {
     for (; i < route.size(); ++i) points.push_back(point(route[i]));
     // A heavy load is pulled round its bends on wider arcs, so that it follows the tractor
     // instead of pushing it round.
-    path_ = Path::rounded(points, std::clamp(5 + 1.2f * layout_.load.mass / 1000, 6.0f, 14.0f));
+    towRadius_ = std::clamp(5 + 1.2f * layout_.load.mass / 1000, 6.0f, 14.0f);
+    path_ = Path::rounded(points, towRadius_);
     progress_ = 0;
     stopAt_ = path_.length() - glm::dot(p->pivot - p->rear, p->forward);
   }

@@ -110,12 +110,16 @@ class Driver : public hf::Subsystem {
     float speed = 0, halfLength = 2, halfWidth = 1;
   };
   void findTraffic();
+  // The most the tractor lets itself and its load bend at the hitch, towing round the route's
+  // arcs, degrees.
+  float mostBend(const Pose& p) const;
   // Whether the rig, its rear axle at `s` metres along path_ and `back` metres of tractor and load
   // behind it, stands in the way of a patrolling car `t` seconds from now (each car `at[i]` metres
   // round its loop now).
   bool meetsTraffic(float s, float back, float t, const std::vector<float>& at) const;
-  // The speed to keep now for the traffic: `want`, or 0 to let a car pass first.
-  float giveWay(const Pose& p, float want);
+  // The speed to keep now for the traffic: `want`, or 0 to let a car pass first. `plan` gives the
+  // speed the tractor keeps at a distance along path_, going at a speed there.
+  float giveWay(const Pose& p, float want, const std::function<float(float, float)>& plan);
   // A landslide's stones: the speed to keep now (0 while they roll) and, once they lie still, a way
   // round those on the route.
   float mindStones(const Pose& p, float want);
@@ -157,6 +161,7 @@ class Driver : public hf::Subsystem {
   float progress_ = 0;      // metres along path_ of the rear axle
   float stopAt_ = 0;        // metres along path_ where the tractor stops
   float speedTrim_ = 0;     // the throttle's slowly learnt share (hills and heavy loads)
+  float towRadius_ = 6;     // metres: the arcs round the tow route's bends
   // Backing up: tries so far, and game seconds spent without moving.
   int tries_ = 0;
   double stalled_ = 0;

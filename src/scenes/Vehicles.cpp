@@ -190,6 +190,7 @@ struct TowedShape {
   float deckBottom, deckHeight;  // metres above the ground, and its height
   float eyeZ, eyeY;        // the drawbar eye ahead of the pivot, metres
   float guideWidth;        // metres across the hitch guide; 0: none
+  bool frontCastors = false;  // a road vehicle's front wheels, its steering left free for the tow
 };
 
 GameObject* makeTowable(World& w, const VehicleModel& model, const TowedShape& s) {
@@ -228,7 +229,8 @@ GameObject* makeTowable(World& w, const VehicleModel& model, const TowedShape& s
     if (!model.wheels[i]) continue;
     GameObject* m = w.createObject(model.wheels[i]->name(), markers);
     m->transform().localPosition = model.wheels[i]->transform().localPosition;
-    tw->addWheel({m, model.wheelRadius[i], model.wheels[i]});
+    // The models list the front wheels first (WheelFL, WheelFR).
+    tw->addWheel({m, model.wheelRadius[i], model.wheels[i], s.frontCastors && i < 2});
   }
   markers->setActive(false);
   tw->setEnabled(false);
@@ -266,7 +268,9 @@ void place(GameObject* root, const Vec3& position, float heading) {
   root->transform().localRotation = angleAxis(heading, kUp);
 }
 
-// A car or bus is towed by its front with an A-frame: the eye ahead of the front bumper.
+// A car or bus is towed by its front with an A-frame, the eye ahead of the front bumper, and its
+// steering left free: the front wheels trail the way they roll, so the load follows the tractor
+// round a bend pivoting on its rear axle instead of being dragged sideways on all four wheels.
 constexpr float kTowFrameReach = 1.3f;  // metres from the bumper to the eye
 Vec3 roadVehicleSize(RoadVehicleKind k) { return k == RoadVehicleKind::Bus ? Vec3(2.5f, 3.1f, 10.5f) : Vec3(1.8f, 1.45f, 4.2f); }
 
@@ -295,7 +299,7 @@ GameObject* buildTowedCar(World& w, const TowedCarDef& d) {
   frame->addComponent<MeshRenderer>(Mesh::box({0.5f, 0.08f, kTowFrameReach}), paint("TowFrame", {0.85f, 0.2f, 0.1f, 1}));
   return makeTowable(w, model,
                      {d.mass, size.z, size.x, wheel * 0.6f, size.y - wheel * 0.6f, towedCarEyeOffset(d.kind), 0.6f,
-                      d.hitchGuideWidth});
+                      d.hitchGuideWidth, true});
 }
 
 void hitchTrailer(GameObject& trailer, GameObject& tractor) {

@@ -43,10 +43,8 @@ int seconds(const std::string& clock) {
 }
 
 // Levels the driver does not finish yet, each with what ends it (see the note of the autoplay
-// work); their rows are printed with the others. A bus that fails on the long tow after the
-// landslide (hill 13) or on a muddy bend beside a pond (offroad 13) or on the ring road's bends
-// (city 15).
-const std::set<std::string> kNotYet = {"hill 13", "offroad 13", "city 15"};
+// work); their rows are printed with the others. None now: every level must be completed.
+const std::set<std::string> kNotYet = {};
 
 #ifndef HF_SANITIZED
 // One process plays every level, as `haulfield --autoplay all` does for a player: the table goes

@@ -52,15 +52,8 @@ class TowingCameraTest : public TrackTest, public ::testing::WithParamInterface<
     trailer = w().find("Trailer");
     ASSERT_NE(trailer, nullptr);
     if (GetParam().bus) {
-      scenes::TowedCarDef def;
-      def.name = "Bus1";
-      def.kind = scenes::RoadVehicleKind::Bus;
-      def.position = {0, trailer->transform().position().y,
-                      scenes::track::kTrailerEyeZ - scenes::towedCarEyeOffset(scenes::RoadVehicleKind::Bus)};
-      w().destroy(trailer);
-      frames(1);
-      w().build([&] { trailer = scenes::buildTowedCar(w(), def); });
-      frames(10);
+      trailer = busInPlaceOfTrailer(scenes::TowedCarDef{}.mass);
+      ASSERT_NE(trailer, nullptr);
     } else if (GetParam().kind != scenes::TrailerKind::Flatbed) {
       scenes::TrailerDef def;
       def.kind = GetParam().kind;

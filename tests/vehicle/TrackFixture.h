@@ -9,6 +9,7 @@
 #include "scenes/Scenes.h"
 #include "scenes/TestTrackLayout.h"
 #include "scenes/TrackHitch.h"
+#include "scenes/Vehicles.h"
 #include "support/TestWorld.h"
 #include "vehicle/TrailerAttach.h"
 
@@ -60,6 +61,24 @@ class TrackTest : public WorldTest {
     return seconds;
   }
   Vec3 pos() const { return tractor->transform().position(); }
+  // The track's flatbed swapped for the bus "Bus1" of `mass` kg, its drawbar eye where the
+  // flatbed's was.
+  GameObject* busInPlaceOfTrailer(float mass) {
+    GameObject* flatbed = w().find("Trailer");
+    if (!flatbed) return nullptr;
+    scenes::TowedCarDef def;
+    def.name = "Bus1";
+    def.kind = scenes::RoadVehicleKind::Bus;
+    def.mass = mass;
+    def.position = {0, flatbed->transform().position().y,
+                    scenes::track::kTrailerEyeZ - scenes::towedCarEyeOffset(scenes::RoadVehicleKind::Bus)};
+    w().destroy(flatbed);
+    frames(1);
+    GameObject* bus = nullptr;
+    w().build([&] { bus = scenes::buildTowedCar(w(), def); });
+    frames(10);
+    return bus;
+  }
   // The player at the wheel: the on-foot character leaves the scene, as after getting in.
   void seatPlayer() {
     if (GameObject* walker = w().find("FirstPersonCharacter")) walker->setActive(false);

@@ -395,9 +395,12 @@ class Level:
         kinds = self.d.get("hurdle_kinds", {"hill": ["barrier", "cone", "barrel", "rock"], "offroad": ["rock", "log", "barrel"],
                                             "city": ["cone", "barrier", "barrel"], "bumpy": ["cone", "barrel", "barrier"]}[self.mode])
         n = self.d.get("hurdles", int(round(self.lerp(2, 8))))
-        # room between the rig and a hurdle; none stands near a bend, where the load cuts the corner
+        # room between the rig and a hurdle; none stands near a bend, where the load cuts the corner (a
+        # bus, pivoting on its back axle 11 m behind the eye, comes back in line some 24 m after a
+        # right-angled street corner: "hurdle_corner")
         slack = self.d.get("slack", self.lerp(2.2, 1.0))
-        arcs = self.tow_arcs(n * 2, lo=dist(self.route[0], self.approach[1]) + 8, corner=15, phase=0.7)
+        arcs = self.tow_arcs(n * 2, lo=dist(self.route[0], self.approach[1]) + 8, corner=self.d.get("hurdle_corner", 15),
+                             phase=0.7)
         out = []
         side = 1
         for k, s in enumerate(arcs):
@@ -660,7 +663,7 @@ DESIGNS = {
                  mass=3000, heading=-120, legs=[(50, 1), (-45, 1), (60, 1), (-40, 1)], gates=3, water=3, mud=3),
         12: dict(text="By headlight, tow the hay trailer over the broken moor to the far farm", load="hay", mass=2600,
                  heading=60, legs=[(-50, 1), (45, 1), (-55, 1), (35, 1)], gates=3, cargo=4, road=8, water=2, mud=4),
-        13: dict(text="Snowbound: drag the broken bus along the forest track to the road", load="bus", mass=6500,
+        13: dict(text="Snowbound: drag the broken bus along the forest track to the road", load="bus", mass=5500,
                  heading=-30, legs=[(35, 1), (-45, 1), (40, 1)], gates=3, road=9, water=2, mud=3),
         14: dict(text="Haul the tanker across the drowned valley in the rain, pond after pond", load="tanker",
                  mass=3400, heading=100, legs=[(-55, 1), (60, 1), (-65, 1), (55, 1), (-30, 1)], gates=4, water=4, mud=5),
@@ -680,7 +683,7 @@ DESIGNS = {
         7: dict(text="Deliver the hay bales to the city farm show, mind the traffic", load="hay", mass=1400, heading=0,
                 legs=[(-90, 0.8), (90, 1), (90, 0.8), (-90, 0.6)], gates=2, traffic=2, cargo=3),
         8: dict(text="The bus broke down in the rain: tow it round the ring road to the depot", load="bus", mass=3600,
-                heading=90, legs=[(90, 1), (-90, 1)], gates=2, traffic=1, road=15, bay_w=5.0),
+                heading=90, legs=[(90, 1), (-90, 1)], gates=2, traffic=1, road=15, bay_w=5.0, hurdle_corner=24),
         9: dict(text="Bring the log trailer through the narrow lanes to the timber yard", load="logs", mass=2200,
                 heading=180, legs=[(-90, 1), (-90, 0.7), (90, 1), (90, 0.5)], gates=3, traffic=2),
         10: dict(text="Rush hour in the rain: tow the crashed car to the police yard", load="car", mass=1400,
@@ -699,7 +702,7 @@ DESIGNS = {
                  traffic=3, cargo=5),
         15: dict(text="Tow the broken bus across the whole city to the depot, past the traffic", load="bus",
                  mass=7000, heading=0, legs=[(90, 1), (-90, 1), (-90, 0.8), (90, 1), (90, 0.6), (-90, 0.5)], gates=5,
-                 traffic=4, traffic_bus=True, road=15, bay_w=4.6),
+                 traffic=4, traffic_bus=True, road=15, bay_w=4.6, hurdle_corner=24),
     },
     "bumpy": {
         3: dict(text="Tow the hay trailer over the humps to the barn without losing a bale", load="hay", mass=1200,
