@@ -3,6 +3,7 @@
 #include "engine/backend/GlRenderer.h"
 
 #include "engine/backend/GlShaders.h"
+#include "engine/backend/RasterThreads.h"
 #include "engine/backend/UiPainter.h"
 #include "engine/backend/Window.h"
 #include "engine/core/GameObject.h"
@@ -1449,6 +1450,8 @@ GlRenderer::GlRenderer(std::unique_ptr<Window> window) : impl_(std::make_unique<
   startup::mark("renderer");
   if (impl_->ready)
     hf::log("Renderer: OpenGL {} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)), impl_->window.glRenderer());
+  // The software rasteriser's drawing threads exist once the context does.
+  if (impl_->window.glRenderer().find("llvmpipe") != std::string::npos) spreadRasterThreads();
 }
 
 // The Impl releases its GL objects first, then the window it owns closes.
