@@ -34,6 +34,14 @@ void show(const hf::Ref<hf::GameObject>& o, bool on) {
   if (o) o->setActive(on);
 }
 
+// The level a first start is drawn at (no choice stored yet): 1, except on a small machine with no
+// graphics card, where the CPU shades every pixel and level 1 runs at 15-19 frames a second on two
+// cores: there it is 0. Nothing is written, so the player's own choice, once made, always wins.
+int firstStartQuality(const hf::Screen& screen) {
+  constexpr int kFewCores = 4;
+  return screen.softwareRenderer && screen.cpuCores > 0 && screen.cpuCores <= kFewCores ? 0 : 1;
+}
+
 }  // namespace
 
 MainMenu* MainMenu::Instance() { return instance_.get(); }
@@ -173,7 +181,7 @@ void MainMenu::SetQualityButtons(int chosen) {
 void MainMenu::SetQuality() {
   hf::Prefs& p = hf::prefs();
   if (!p.hasKey("QualitySetting")) {
-    hf::screen(world()).qualityLevel = 1;
+    hf::screen(world()).qualityLevel = firstStartQuality(hf::screen(world()));
     return;
   }
   const int stored = p.getInt("QualitySetting", 0);

@@ -62,6 +62,43 @@ TEST_F(MenuShellTest, StoredSettingsAreAppliedAtCreation) {
   EXPECT_FLOAT_EQ(get<Slider>("Canvas/SettingsPanel/Card/SfxSlider")->value(), 0);
 }
 
+// A first start on a small machine without a graphics card is drawn at the lowest level; a choice
+// the player has stored wins wherever it is, and the first start writes nothing.
+TEST_F(MenuShellTest, AFirstStartOnASmallMachineWithoutAGraphicsCardIsDrawnAtTheLowestLevel) {
+  const struct {
+    const char* what;
+    bool software;
+    int cores;
+    std::optional<int> stored;
+    int level;
+  } cases[] = {
+      {"software, 2 cores", true, 2, std::nullopt, 0},
+      {"software, 4 cores", true, 4, std::nullopt, 0},
+      {"software, 8 cores", true, 8, std::nullopt, 1},
+      {"software, cores unknown", true, 0, std::nullopt, 1},
+      {"graphics card, 2 cores", false, 2, std::nullopt, 1},
+      {"software, 2 cores, good chosen", true, 2, 1, 1},
+      {"software, 2 cores, beautiful chosen", true, 2, 2, 2},
+      {"software, 2 cores, fast chosen", true, 2, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    screen(w()).softwareRenderer = c.software;
+    screen(w()).cpuCores = c.cores;
+    if (c.stored) store().setInt("QualitySetting", *c.stored);
+    store().save();
+    openMenu();
+    EXPECT_EQ(screen(w()).qualityLevel, c.level);
+    EXPECT_EQ(store().hasKey("QualitySetting"), c.stored.has_value()) << "a first start writes no choice";
+  }
+  // The player's own choice from the buttons is stored, and the next start keeps it.
+  menu().QualitySetting(2);
+  EXPECT_EQ(screen(w()).qualityLevel, 2);
+  EXPECT_EQ(store().getInt("QualitySetting", -1), 2);
+}
+
 TEST_F(MenuShellTest, StoredVolumeAndViewDistanceMoveTheSlidersAndTheMixer) {
   store().setInt("Sfx", -30);
   store().setInt("CameraFar", 450);

@@ -3,6 +3,7 @@
 #include "WindowTestSupport.h"
 
 #include "engine/backend/RasterThreads.h"
+#include "engine/core/Screen.h"
 
 #include <filesystem>
 #include <fstream>
@@ -33,6 +34,14 @@ TEST(RasterThreadsTest, EachDrawingThreadTakesTheNextCoreInTurn) {
   }
 }
 
+TEST(RasterThreadsTest, SoftwareRenderersAreToldFromGraphicsCards) {
+  for (const char* soft : {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Mesa X11 swrast", "GDI Generic"})
+    EXPECT_TRUE(isSoftwareRenderer(soft)) << soft;
+  for (const char* card : {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", "Mesa Intel(R) UHD Graphics 620 (KBL GT2)",
+                           "NVIDIA GeForce GTX 1060/PCIe/SSE2", ""})
+    EXPECT_FALSE(isSoftwareRenderer(card)) << card;
+}
+
 #ifdef __linux__
 class RasterThreadsWindowTest : public WindowTest {};
 
@@ -60,6 +69,10 @@ TEST_F(RasterThreadsWindowTest, TheRendererGivesEachDrawingThreadACoreOfItsOwn) 
       }
   }
   ASSERT_FALSE(coreOf.empty());
+  // The interface sees it too, once a frame is drawn.
+  drawFrame();
+  EXPECT_TRUE(screen(w()).softwareRenderer);
+  EXPECT_EQ(screen(w()).cpuCores, cores);
   std::set<int> distinct;
   for (const auto& [n, core] : coreOf)
     if (n < cores) distinct.insert(core);

@@ -303,6 +303,8 @@ struct GlRenderer::Impl {
   std::unique_ptr<Window> ownedWindow;
   Window& window;
   bool ready = false;
+  bool software = false;  // a software rasteriser shades the pixels
+  int cores = 0;          // the process may use
   RenderStats stats;
 
   // Scene programs by (pass, lamps lighting the draw, shadow taps, lit per vertex), compiled on first use.
@@ -1338,6 +1340,8 @@ struct GlRenderer::Impl {
     Screen& screen = world.get<Screen>() ? *world.get<Screen>() : world.emplace<Screen>();
     screen.width = w;
     screen.height = h;
+    screen.softwareRenderer = software;
+    screen.cpuCores = cores;
     // Keep-screen-awake is SDL's screen saver switch, applied when it changes.
     if (screen.keepAwake != keptAwake) {
       keptAwake = screen.keepAwake;
@@ -1451,7 +1455,9 @@ GlRenderer::GlRenderer(std::unique_ptr<Window> window) : impl_(std::make_unique<
   if (impl_->ready)
     hf::log("Renderer: OpenGL {} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)), impl_->window.glRenderer());
   // The software rasteriser's drawing threads exist once the context does.
-  if (impl_->window.glRenderer().find("llvmpipe") != std::string::npos) spreadRasterThreads();
+  impl_->software = isSoftwareRenderer(impl_->window.glRenderer());
+  impl_->cores = static_cast<int>(usableCores().size());
+  if (impl_->software) spreadRasterThreads();
 }
 
 // The Impl releases its GL objects first, then the window it owns closes.

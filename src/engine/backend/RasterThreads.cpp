@@ -1,8 +1,10 @@
 #include "engine/backend/RasterThreads.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #ifdef __linux__
 #include <sched.h>
@@ -26,14 +28,30 @@ std::vector<std::pair<int, int>> rasterThreadCores(const std::vector<ThreadName>
   return placed;
 }
 
-int spreadRasterThreads() {
+bool isSoftwareRenderer(const std::string& name) {
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "GDI Generic"})
+    if (name.find(soft) != std::string::npos) return true;
+  return false;
+}
+
+std::vector<int> usableCores() {
+  std::vector<int> cores;
 #ifdef __linux__
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 0;
-  std::vector<int> cores;
-  for (int c = 0; c < CPU_SETSIZE; ++c)
-    if (CPU_ISSET(c, &allowed)) cores.push_back(c);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+      if (CPU_ISSET(c, &allowed)) cores.push_back(c);
+    return cores;
+  }
+#endif
+  for (unsigned c = 0; c < std::max(std::thread::hardware_concurrency(), 1u); ++c) cores.push_back(static_cast<int>(c));
+  return cores;
+}
+
+int spreadRasterThreads() {
+#ifdef __linux__
+  const std::vector<int> cores = usableCores();
   // One core: nothing to spread over.
   if (cores.size() < 2) return 0;
   std::vector<ThreadName> threads;

@@ -19,6 +19,13 @@ struct ThreadName {
 // are not listed: they stay where the scheduler puts them. Returns (thread id, core) pairs.
 std::vector<std::pair<int, int>> rasterThreadCores(const std::vector<ThreadName>& threads, const std::vector<int>& cores);
 
+// True when the GL renderer named so draws on the CPU (Mesa's llvmpipe, softpipe, swrast; the
+// generic renderer of a desktop without a graphics driver).
+bool isSoftwareRenderer(const std::string& glRendererName);
+
+// The cores this process may run on (Linux: its affinity; elsewhere all the machine's).
+std::vector<int> usableCores();
+
 // Places this process's software-rasteriser threads that way (Linux; elsewhere nothing). Call after
 // the GL context exists. Returns how many threads were placed.
 int spreadRasterThreads();

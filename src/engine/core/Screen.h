@@ -11,6 +11,9 @@ struct Screen {
   int forcedQualityLevel = -1;  // >= 0: drawn at this level whatever the game sets (command line)
   int width = 1920;        // pixels
   int height = 1080;
+  // The machine it is drawn on, as the window backend finds it (headless: unknown, so neither is set).
+  bool softwareRenderer = false;  // every pixel shaded by the CPU: there is no graphics card
+  int cpuCores = 0;               // cores the game may use (0: unknown)
 
   // The level the renderer draws at.
   int drawnQualityLevel() const { return forcedQualityLevel >= 0 ? forcedQualityLevel : qualityLevel; }
