@@ -195,8 +195,9 @@ int run(const AppOptions& given) {
       const bool direct = !options.levelMode.empty();
       if (!bootIntoLevel(world, direct ? options.levelMode : "hill", direct ? options.levelNumber : 1)) return 2;
       // A designer's window reloads the level when its file is saved (not while a run is recorded or
-      // played back: the run would no longer be the level it names).
-      if (direct && !options.headless && !replay && options.recordFile.empty())
+      // played back: the run would no longer be the level it names; nor under the automated driver,
+      // whose demonstration a reload would throw back to the intro).
+      if (direct && !options.headless && !replay && options.recordFile.empty() && given.autoplayMode.empty())
         world.provide<LevelReloader>(std::make_unique<LevelReloader>(
             levels::levelFilePath(contentDir, *levels::modeFromName(options.levelMode), options.levelNumber)));
     } else {
