@@ -69,6 +69,50 @@ TEST_F(DevicesTest, QualityLevelsChangeTheSceneResolutionAndStillDrawIt) {
   }
 }
 
+// The lowest level draws the scene smaller while frames take too long, never below half the
+// window's width and height, and back at its own size once they are quick again; the picture is
+// still the whole view, stretched over the whole window.
+TEST_F(DevicesTest, TheLowestLevelDrawsFewerPixelsWhileFramesAreSlowButNeverBelowHalfTheWindow) {
+  Camera* cam = addCamera();
+  addBox({0, 0, 5}, Vec4(1, 0, 0, 1));
+  addBox({1.6f, 0.9f, 5}, Vec4(0, 0, 1, 1), 0.4f);  // towards the upper right of the view
+  const int bigW = 1280, bigH = 720;
+  window_->setSize(bigW, bigH);
+  w().get<Screen>()->qualityLevel = 0;
+  drawFrame();
+  const int ownWidth = static_cast<int>(std::lround(bigW * qualityLevel(0).sceneScale(bigW, bigH)));
+  ASSERT_EQ(renderer_->stats().sceneWidth, ownWidth);
+  auto check = [&](const char* when) {
+    auto pic = drawFrame();
+    ASSERT_EQ(pic->width, bigW) << when;
+    for (const auto& [at, colour] : {std::pair{Vec3(0, 0, 5), Vec4(1, 0, 0, 1)}, std::pair{Vec3(1.6f, 0.9f, 5), Vec4(0, 0, 1, 1)}}) {
+      const Vec3 p = cam->worldToScreenPoint(at, bigW, bigH);
+      EXPECT_TRUE(near(pixel(*pic, Vec2(p)), colour)) << when;
+    }
+  };
+  int smallest = ownWidth;
+  for (int i = 0; i < 300; ++i) {
+    renderer_->frameTook(0.1);
+    if (i % 15 == 14) {
+      drawFrame();
+      EXPECT_LE(renderer_->stats().sceneWidth, smallest) << "frame " << i;
+      smallest = renderer_->stats().sceneWidth;
+    }
+  }
+  EXPECT_EQ(smallest, bigW / 2);
+  EXPECT_EQ(renderer_->stats().sceneHeight, bigH / 2);
+  check("at the floor");
+  for (int i = 0; i < 600; ++i) renderer_->frameTook(0.002);
+  drawFrame();
+  EXPECT_EQ(renderer_->stats().sceneWidth, ownWidth) << "never past the level's own size";
+  check("back at its own size");
+  // The other levels keep their size whatever the frames take.
+  w().get<Screen>()->qualityLevel = 1;
+  for (int i = 0; i < 300; ++i) renderer_->frameTook(0.1);
+  drawFrame();
+  EXPECT_EQ(renderer_->stats().sceneWidth, bigW);
+}
+
 TEST_F(DevicesTest, KeepScreenAwakeSwitchesTheScreenSaver) {
   addCamera();
   drawFrame();

@@ -12,6 +12,7 @@
 #include "engine/core/StartupTimeline.h"
 #include "engine/render/Billboards.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DynamicResolution.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Quality.h"
@@ -312,7 +313,9 @@ struct GlRenderer::Impl {
   std::map<std::tuple<Pass, int, int, bool>, Program> programs;
   bool programsFailed = false;
   // The shadow map's and the particles' programs, built when a frame first needs them.
-  GLuint shadowProgram = 0, billboardProgram = 0;
+  GLuint shadowProgram = 0, billboardProgram = 0, upscaleProgram = 0;
+  bool upscaleProgramTried = false;
+  GLint upscaleScale = -1, upscalePicture = -1;
   bool shadowProgramTried = false, billboardProgramTried = false;
   // The sky's two forms (full, and the grid of the lowest quality), compiled on first use.
   GLuint skyPrograms[2] = {0, 0};
@@ -352,9 +355,14 @@ struct GlRenderer::Impl {
   bool shadowFiltered = true;
 
   // The 3D scene when it is scaled or multisampled; otherwise it is drawn straight into the window.
-  // Each full-screen copy costs a software rasteriser about as much as shading the scene once.
-  GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+  // Each full-screen copy costs a software rasteriser about as much as shading the scene once. A
+  // scene drawn smaller is a texture (sceneTexture, instead of the colour renderbuffer), stretched
+  // over the window by a triangle; it is made at the level's own size, and a dynamic resolution
+  // draws into the lower-left part of it.
+  GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0, sceneTexture = 0;
   int sceneW = 0, sceneH = 0, sceneSamples = -1;
+  DynamicResolution dynamic;
+  int dynamicFor[3] = {-1, 0, 0};  // the quality level and window size its timings were taken at
   // Where the frame ends: the window's back buffer (0), or a target of our own on a window that has
   // no real surface. Its size at the last frame.
   GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;
@@ -418,7 +426,7 @@ struct GlRenderer::Impl {
     ui.reset();
     for (auto& [k, p] : programs)
       if (p.id) glDeleteProgram(p.id);
-    GLuint progs[] = {shadowProgram, skyPrograms[0], skyPrograms[1], billboardProgram};
+    GLuint progs[] = {shadowProgram, skyPrograms[0], skyPrograms[1], billboardProgram, upscaleProgram};
     for (GLuint p : progs)
       if (p) glDeleteProgram(p);
     if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
@@ -446,6 +454,17 @@ struct GlRenderer::Impl {
       shadowViewProj = glGetUniformLocation(shadowProgram, "uLightViewProj");
     }
     return shadowProgram;
+  }
+
+  // Stretches the scene's picture (its lower-left part, uScale of it) over the window.
+  GLuint upscaleProg() {
+    if (!std::exchange(upscaleProgramTried, true)) {
+      const std::string v = "#version 330 core\n";
+      upscaleProgram = gl::buildProgram("upscale", v + gl::kUpscaleVertex, v + gl::kUpscaleFragment);
+      upscaleScale = glGetUniformLocation(upscaleProgram, "uScale");
+      upscalePicture = glGetUniformLocation(upscaleProgram, "uPicture");
+    }
+    return upscaleProgram;
   }
 
   GLuint billboardProg() {
@@ -788,7 +807,8 @@ struct GlRenderer::Impl {
     GLuint rbs[] = {sceneColor, sceneDepth};
     for (GLuint r : rbs)
       if (r) glDeleteRenderbuffers(1, &r);
-    sceneFbo = sceneColor = sceneDepth = 0;
+    if (sceneTexture) glDeleteTextures(1, &sceneTexture);
+    sceneFbo = sceneColor = sceneDepth = sceneTexture = 0;
     sceneW = sceneH = 0;
     sceneSamples = -1;
   }
@@ -819,7 +839,8 @@ struct GlRenderer::Impl {
     return frameFbo;
   }
 
-  // The scene's own target, or the frame's when it is drawn at full size without multisampling.
+  // The scene's own target of sw x sh pixels, or the frame's when it is drawn at full size without
+  // multisampling.
   GLuint sceneTarget(GLuint frame, int w, int h, int sw, int sh, int samples) {
     if (samples == 0 && sw == w && sh == h) {
       destroyTargets();
@@ -828,11 +849,51 @@ struct GlRenderer::Impl {
     if (sw != sceneW || sh != sceneH || samples != sceneSamples) {
       destroyTargets();
       makeTarget(sceneFbo, sceneColor, sceneDepth, sw, sh, samples);
+      if (samples == 0) {
+        glGenTextures(1, &sceneTexture);
+        glBindTexture(GL_TEXTURE_2D, sceneTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sw, sh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneTexture, 0);
+        glDeleteRenderbuffers(1, &sceneColor);
+        sceneColor = 0;
+      }
       sceneW = sw;
       sceneH = sh;
       sceneSamples = samples;
     }
     return sceneFbo;
+  }
+
+  // Stretches the lower-left dw x dh pixels of the scene's target over the window's w x h. A
+  // triangle sampling the scene's texture costs a software rasteriser less than a framebuffer blit
+  // (which it runs as a draw of its own); a multisampled scene is resolved by the blit.
+  void upscale(GLuint frame, int dw, int dh, int w, int h, bool smooth) {
+    if (!sceneTexture || !upscaleProg()) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame);
+      glBlitFramebuffer(0, 0, dw, dh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, (dw == w && dh == h) || !smooth ? GL_NEAREST : GL_LINEAR);
+      return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, frame);
+    glViewport(0, 0, w, h);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glUseProgram(upscaleProgram);
+    glUniform2f(upscaleScale, static_cast<float>(dw) / static_cast<float>(sceneW), static_cast<float>(dh) / static_cast<float>(sceneH));
+    glUniform1i(upscalePicture, kUnitMain);
+    glActiveTexture(GL_TEXTURE0 + kUnitMain);
+    glBindTexture(GL_TEXTURE_2D, sceneTexture);
+    const GLint filter = smooth ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
   }
 
   void ensureShadowMap(int size, bool filtered) {
@@ -1349,11 +1410,22 @@ struct GlRenderer::Impl {
     }
     const QualityLevel q = qualityLevel(screen.drawnQualityLevel());
     // Multisampled scenes are resolved by a same-size blit, so they are drawn at full size.
-    float scale = q.multisamples > 0 ? 1.0f : q.sceneScale(w, h);
-    const int sw = std::max(static_cast<int>(std::lround(w * scale)), 1);
-    const int sh = std::max(static_cast<int>(std::lround(h * scale)), 1);
+    const float full = q.multisamples > 0 ? 1.0f : q.sceneScale(w, h);
+    // The level's own size holds the target; a dynamic resolution draws into part of it.
+    float scale = full;
+    if (q.dynamicResolution) {
+      const int now[3] = {screen.drawnQualityLevel(), w, h};
+      if (!std::equal(now, now + 3, dynamicFor)) {
+        dynamic.reset();
+        std::copy(now, now + 3, dynamicFor);
+      }
+      scale = dynamic.scale(full);
+    }
+    auto pixels = [](int size, float f) { return std::max(static_cast<int>(std::lround(static_cast<float>(size) * f)), 1); };
+    const int sw = pixels(w, scale), sh = pixels(h, scale);
     const GLuint frame = frameTarget(w, h);
-    const GLuint target = sceneTarget(frame, w, h, sw, sh, q.multisamples);
+    const GLuint target = sw == w && sh == h ? sceneTarget(frame, w, h, w, h, q.multisamples)
+                                             : sceneTarget(frame, w, h, pixels(w, full), pixels(h, full), q.multisamples);
     frameW = w;
     frameH = h;
     stats.sceneWidth = sw;
@@ -1384,9 +1456,12 @@ struct GlRenderer::Impl {
 
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, sw, sh);
-    glDisable(GL_SCISSOR_TEST);
+    // Only the part drawn this frame is cleared.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, sw, sh);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
     if (q.multisamples > 0) glEnable(GL_MULTISAMPLE);
     for (Camera* c : cams) {
       const int vx = static_cast<int>(std::lround(c->rect.x * sw)), vy = static_cast<int>(std::lround(c->rect.y * sh));
@@ -1395,12 +1470,7 @@ struct GlRenderer::Impl {
       drawCamera(s, *c, vx, vy, vw, vh);
     }
 
-    if (target != frame) {
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame);
-      glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
-                        (sw == w && sh == h) || !q.smoothUpscale ? GL_NEAREST : GL_LINEAR);
-    }
+    if (target != frame) upscale(frame, sw, sh, w, h, q.smoothUpscale && (sw != w || sh != h));
 
     if (!firstFrameDrawn) startup::mark("first frame: 3D");
     // The interface, at full size on top.
@@ -1476,6 +1546,8 @@ void GlRenderer::render(World& world) {
 }
 
 const RenderStats& GlRenderer::stats() const { return impl_->stats; }
+
+void GlRenderer::frameTook(double seconds) { impl_->dynamic.frameTook(seconds); }
 
 std::shared_ptr<Picture> GlRenderer::readPixels() const { return impl_->read(); }
 

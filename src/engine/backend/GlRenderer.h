@@ -39,6 +39,9 @@ class GlRenderer : public Subsystem {
   // Draws one frame of `world` into the window's back buffer.
   void render(World& world);
   const RenderStats& stats() const;
+  // How long the last frame took to make, its wait for a frame limiter left out: a level with a
+  // dynamic resolution draws the next ones smaller or larger to keep within its time.
+  void frameTook(double seconds);
   Window& window() const;
   // Waits until the GPU has drawn everything asked so far (frame timings).
   void finish() const;

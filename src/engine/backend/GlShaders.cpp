@@ -380,6 +380,25 @@ void main() {
 }
 )";
 
+// The scene's picture stretched over the window: one triangle past the window's corners; uScale is
+// the part of the picture drawn this frame (a dynamic resolution draws into its lower-left part).
+const char* const kUpscaleVertex = R"(
+uniform vec2 uScale;
+out vec2 vUv;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vUv = p * uScale;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUpscaleFragment = R"(
+in vec2 vUv;
+uniform sampler2D uPicture;
+out vec4 fragColor;
+void main() { fragColor = vec4(texture(uPicture, vUv).rgb, 1.0); }
+)";
+
 // Interface quads in screen pixels (top-left origin): position, uv, colour.
 const char* const kUiVertex = R"(
 layout(location = 0) in vec2 aPosition;

@@ -18,6 +18,8 @@ extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
 extern const char* const kBillboardVertex;
 extern const char* const kBillboardFragment;
+extern const char* const kUpscaleVertex;
+extern const char* const kUpscaleFragment;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
 

@@ -143,6 +143,7 @@ int runWindowed(World& world, const WindowOptions& options, const WindowedRun& r
                           static_cast<double>(swapped - start) / static_cast<double>(freq));
     // Pace the loop where vsync does not (virtual displays): sleep the rest of the frame.
     const double spent = static_cast<double>(swapped - now) / static_cast<double>(freq);
+    renderer.frameTook(spent);
     if (spent < minFrame) SDL_Delay(static_cast<Uint32>((minFrame - spent) * 1000));
     lastSwap = swapped;
   }

@@ -4,7 +4,9 @@
 // Level 0 is made for a machine with two CPU cores and no graphics card, where every pixel is shaded
 // in software: the scene is drawn at a size chosen for the window and stretched to it without
 // blending, lit per vertex, with one shadow look-up per pixel from a map of the moving things only
-// (vehicles, people, loads), under a sky coloured at the corners of a coarse grid.
+// (vehicles, people, loads) over the 40 metres ahead of the camera, under a sky coloured at the
+// corners of a coarse grid; while frames take longer than a sixtieth of a second the scene is drawn
+// smaller still, down to half the window's width and height.
 #include <algorithm>
 #include <cmath>
 
@@ -21,6 +23,7 @@ struct QualityLevel {
   bool staticShadows;     // scenery and ground cast shadows too, not only what moves
   bool filteredShadows;   // shadow look-ups blend the four nearest texels (softer edges)
   bool smoothUpscale;     // a scene drawn smaller is stretched to the window blending texels (else nearest)
+  bool dynamicResolution; // the scene has fewer pixels while frames take longer than their time
 
   // The fraction of a window of `width` x `height` pixels that the 3D scene is drawn at.
   float sceneScale(int width, int height) const {
@@ -36,9 +39,9 @@ struct QualityLevel {
 
 inline QualityLevel qualityLevel(int level) {
   static constexpr QualityLevel kLevels[] = {
-      {1.0f, 300'000, 1024, 1, 0, 60, true, false, false, false},
-      {1.0f, 0, 2048, 3, 0, 90, false, true, true, true},
-      {1.0f, 0, 4096, 5, 4, 120, false, true, true, true},
+      {1.0f, 300'000, 512, 1, 0, 40, true, false, false, false, true},
+      {1.0f, 0, 2048, 3, 0, 90, false, true, true, true, false},
+      {1.0f, 0, 4096, 5, 4, 120, false, true, true, true, false},
   };
   return kLevels[std::clamp(level, 0, 2)];
 }
