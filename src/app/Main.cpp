@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
   cli.add_flag("--dump-tree", o.dumpTree, "Print the hierarchy (paths, active flags, components) when the run ends");
   cli.add_option("--frame-stats", o.frameStatsFile,
                  "At exit, print the frame count and the median, 95th and 99th percentile frame times; "
-                 "with FILE, also write every frame time there")
+                 "with FILE, also write every frame time there. In a window, also print after the first frame "
+                 "where the start-up went (each stage's end after main)")
       ->expected(0, 1);
   cli.add_option("--fps-cap", o.fpsCap, "Frame limiter of the window, frames a second (0: none; default 60)")
       ->check(finiteAtLeast(0, true, "a number of frames a second, 0 or more"));

@@ -13,7 +13,6 @@
 #include <atomic>
 #include <charconv>
 #include <exception>
-#include <thread>
 #include <utility>
 
 namespace hf {
@@ -35,35 +34,44 @@ bool parseWindowSize(const std::string& text, int& width, int& height) {
 namespace {
 
 // Work on a thread of its own, joined before anything that depends on it; an exception it throws
-// comes out of the join, as if the work had run where it is joined.
+// comes out of the join, as if the work had run where it is joined. The thread is SDL's, so that
+// what SDL keeps for a thread that calls it (its error text) goes when the thread ends.
 class Beside {
  public:
-  explicit Beside(std::function<void()> work) {
-    if (work) thread_ = std::thread([this, work = std::move(work)] {
-      try {
-        work();
-      } catch (...) {
-        error_ = std::current_exception();
-      }
-      done_ = true;
-    });
+  explicit Beside(std::function<void()> work) : work_(std::move(work)) {
+    if (work_) thread_ = SDL_CreateThread(&Beside::run, "hf-beside", this);
+    if (work_ && !thread_) {
+      // No thread to be had: the work is done here, before what needs it.
+      run(this);
+    }
   }
   ~Beside() {
-    if (thread_.joinable()) thread_.join();
+    if (thread_) SDL_WaitThread(thread_, nullptr);
   }
   Beside(const Beside&) = delete;
   Beside& operator=(const Beside&) = delete;
   void join() {
-    if (thread_.joinable()) thread_.join();
+    if (thread_) SDL_WaitThread(std::exchange(thread_, nullptr), nullptr);
     if (auto e = std::exchange(error_, nullptr)) std::rethrow_exception(e);
   }
   // True until the work has ended (or when there was none).
-  bool running() const { return thread_.joinable() && !done_; }
+  bool running() const { return thread_ && !done_; }
 
  private:
+  static int run(void* self) {
+    auto& b = *static_cast<Beside*>(self);
+    try {
+      b.work_();
+    } catch (...) {
+      b.error_ = std::current_exception();
+    }
+    b.done_ = true;
+    return 0;
+  }
+  std::function<void()> work_;
   std::atomic<bool> done_{false};
   std::exception_ptr error_;
-  std::thread thread_;
+  SDL_Thread* thread_ = nullptr;
 };
 
 }  // namespace
