@@ -140,7 +140,10 @@ TEST(MaterialTest, MainTextureSwapsAndCountsRevisions) {
   EXPECT_EQ(mat->mainTexture(), snow);
   EXPECT_GT(mat->revision(), before);
   EXPECT_EQ(mat->texture("_BumpMap"), nullptr);
-  // Snow lightens the rock; the same kind always gives the same pixels.
+  // Painted when first needed; snow lightens the rock; the same kind always gives the same pixels.
+  EXPECT_FALSE(plain->picture->hasPixels());
+  ASSERT_TRUE(plain->picture->ensurePixels());
+  ASSERT_TRUE(snow->picture->ensurePixels());
   long plainSum = 0, snowSum = 0;
   for (std::size_t i = 0; i < plain->picture->rgba.size(); ++i) {
     plainSum += plain->picture->rgba[i];
@@ -148,6 +151,14 @@ TEST(MaterialTest, MainTextureSwapsAndCountsRevisions) {
   }
   EXPECT_GT(snowSum, plainSum);
   EXPECT_EQ(ProceduralTextures::make(GroundKind::Rock, false, 16)->picture->rgba, plain->picture->rgba);
+  // Pixels let go (once the GPU holds them) are painted again the same, the revision unchanged.
+  const auto pixels = snow->picture->rgba;
+  const auto revision = snow->picture->revision;
+  ASSERT_TRUE(snow->picture->releasePixels());
+  EXPECT_FALSE(snow->picture->hasPixels());
+  ASSERT_TRUE(snow->picture->ensurePixels());
+  EXPECT_EQ(snow->picture->rgba, pixels);
+  EXPECT_EQ(snow->picture->revision, revision);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <stb_image.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -257,6 +258,48 @@ TEST_F(SceneRenderTest, CamerasDrawInDepthOrderIntoTheirViewports) {
   inset->gameObject().setActive(false);
   pic = drawFrame();
   EXPECT_TRUE(near(pixel(*pic, kWidth * 3 / 4, kHeight / 2), Vec4(0, 0, 1, 1)));
+}
+
+TEST_F(SceneRenderTest, APaintedTextureLeavesItsPixelsToTheGpuAndIsPaintedAgainForAnotherWindow) {
+  Camera* cam = addCamera();
+  const Vec4 green(0.1f, 0.7f, 0.2f, 1), red(0.8f, 0.2f, 0.2f, 1);
+  // Painted by a function, as the ground textures are; a picture without one (decoded) keeps its pixels.
+  auto painted = Texture::solid("Painted", green.r, green.g, green.b, 1, 8);
+  int paints = 0;
+  painted->picture->repaint = [&](Picture& p) {
+    ++paints;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x)
+        for (int k = 0; k < 4; ++k) p.pixel(x, y)[k] = static_cast<std::uint8_t>(std::lround(green[k] * 255));
+  };
+  auto kept = Texture::solid("Kept", red.r, red.g, red.b, 1, 8);
+  addBox({-1, 0, 4}, makeMaterial("PaintedMat", Vec4(1), painted, ShaderKind::Unlit), 1, true);
+  addBox({1, 0, 4}, makeMaterial("KeptMat", Vec4(1), kept, ShaderKind::Unlit), 1, true);
+  const Vec2 left(cam->worldToScreenPoint({-1, 0, 4}, kWidth, kHeight)), right(cam->worldToScreenPoint({1, 0, 4}, kWidth, kHeight));
+  auto first = drawFrame();
+  EXPECT_TRUE(near(pixel(*first, left), green));
+  EXPECT_TRUE(near(pixel(*first, right), red));
+  EXPECT_FALSE(painted->picture->hasPixels()) << "no copy beside the GPU's";
+  EXPECT_TRUE(kept->picture->hasPixels());
+  auto again = drawFrame();
+  EXPECT_TRUE(near(pixel(*again, left), green));
+  EXPECT_EQ(paints, 0);
+
+  // Another window has no GPU copy: it has the pixels painted again, and lets them go once sent.
+  auto window = openWindow();
+  ASSERT_TRUE(window);
+  {
+    GlRenderer other(std::move(window));
+    ASSERT_TRUE(other.ready());
+    other.render(w());
+    auto pic = other.readPixels();
+    ASSERT_TRUE(pic);
+    EXPECT_TRUE(near(pixel(*pic, left), green));
+    EXPECT_TRUE(near(pixel(*pic, right), red));
+  }
+  window_->makeCurrent();
+  EXPECT_EQ(paints, 1);
+  EXPECT_FALSE(painted->picture->hasPixels());
 }
 
 TEST_F(SceneRenderTest, ScreenshotIsAPngOfTheWindow) {

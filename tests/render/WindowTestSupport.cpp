@@ -7,8 +7,7 @@
 
 namespace hf::test {
 
-void WindowTest::SetUp() {
-  WorldTest::SetUp();
+std::unique_ptr<Window> WindowTest::openWindow() {
   WindowOptions o;
   o.width = kWidth;
   o.height = kHeight;
@@ -16,7 +15,14 @@ void WindowTest::SetUp() {
   o.vsync = false;
   std::string error;
   auto window = Window::open(o, &error);
-  ASSERT_TRUE(window) << error;
+  EXPECT_TRUE(window) << error;
+  return window;
+}
+
+void WindowTest::SetUp() {
+  WorldTest::SetUp();
+  auto window = openWindow();
+  ASSERT_TRUE(window);
   window_ = window.get();
   renderer_ = &w().provide<GlRenderer>(std::make_unique<GlRenderer>(std::move(window)));
   ASSERT_TRUE(renderer_->ready());

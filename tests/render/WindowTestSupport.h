@@ -19,6 +19,8 @@ class WindowTest : public WorldTest {
   void TearDown() override;
   // Runs one frame of the world (which draws it) and reads the frame back.
   std::shared_ptr<Picture> drawFrame();
+  // A hidden window of kWidth x kHeight with its own GL context, made current (null: failed).
+  static std::unique_ptr<Window> openWindow();
   // A camera at the origin looking along +Z.
   Camera* addCamera(float fieldOfView = 60, float farClip = 100);
   static Vec4 pixel(const Picture& p, int x, int y);

@@ -512,7 +512,7 @@ struct GlRenderer::Impl {
     auto& m = meanColours[pic.get()];
     if (m.source.lock() == pic && m.revision == pic->revision) return m.colour;
     Vec4 sum(0);
-    if (pic->format != PixelFormat::Rgba8) return Vec4(1);
+    if (pic->format != PixelFormat::Rgba8 || !pic->ensurePixels()) return Vec4(1);
     const std::size_t n = std::min(pic->rgba.size() / 4, static_cast<std::size_t>(pic->width) * pic->height);
     for (std::size_t i = 0; i < n; ++i)
       sum += Vec4(pic->rgba[i * 4], pic->rgba[i * 4 + 1], pic->rgba[i * 4 + 2], pic->rgba[i * 4 + 3]);
@@ -549,10 +549,15 @@ struct GlRenderer::Impl {
   }
 
   GLuint picture(const std::shared_ptr<const Picture>& pic, bool repeat, bool smooth) {
-    if (!pic || pic->empty() || pic->rgba.size() < pic->byteSize()) return whiteTexture;
+    if (!pic || pic->empty()) return whiteTexture;
+    if (auto it = textures.find(pic.get());
+        it != textures.end() && it->second.id && it->second.revision == pic->revision && !it->second.source.expired()) {
+      it->second.used = true;
+      return it->second.id;
+    }
+    if (!pic->ensurePixels()) return whiteTexture;
     GpuTexture& g = textures[pic.get()];
     g.used = true;
-    if (g.id && g.revision == pic->revision && !g.source.expired()) return g.id;
     if (!g.id) glGenTextures(1, &g.id);
     g.source = pic;
     g.revision = pic->revision;
@@ -584,6 +589,12 @@ struct GlRenderer::Impl {
     } else {
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    // A picture that can be painted again keeps no copy beside the GPU's; its average colour (the
+    // lowest quality's terrain tint) is taken first, while the pixels are here.
+    if (pic->repaint) {
+      meanColour(pic);
+      pic->releasePixels();
     }
     return g.id;
   }

@@ -3,6 +3,7 @@
 // white shapes of varying coverage (text glyphs). Decoded downloads, generated textures and
 // screenshots all use it; the renderer uploads it, sprites cut regions of it.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,9 +18,33 @@ struct Picture {
   int width = 0;
   int height = 0;
   PixelFormat format = PixelFormat::Rgba8;
-  std::vector<std::uint8_t> rgba;  // width * height * channels() bytes
+  // width * height * channels() bytes; empty while a picture that can be painted (see `repaint`)
+  // is not yet painted or only on the GPU. The pixels are the picture's own either way, hence mutable.
+  mutable std::vector<std::uint8_t> rgba;
   // Bumped by whoever changes the pixels, so that the renderer knows to upload them again.
   std::uint64_t revision = 0;
+  // Paints the pixels (a generated picture, not a decoded one), the same each time. With it, the
+  // pixels are painted when first needed, the renderer lets them go once the GPU holds them and has
+  // them painted again when it needs them (another window, a colour average).
+  std::function<void(Picture&)> repaint;
+
+  // The pixels are in memory.
+  bool hasPixels() const { return !empty() && rgba.size() >= byteSize(); }
+  // Has missing pixels painted; false when there are none and none can be made. Readers of a
+  // picture that may be painted call it first.
+  bool ensurePixels() const {
+    if (hasPixels() || empty() || !repaint) return hasPixels();
+    auto& self = const_cast<Picture&>(*this);
+    self.rgba.assign(byteSize(), 0);
+    repaint(self);
+    return hasPixels();
+  }
+  // Lets the pixels go when they can be painted again; true when they went.
+  bool releasePixels() const {
+    if (!repaint) return false;
+    std::vector<std::uint8_t>().swap(rgba);
+    return true;
+  }
 
   bool empty() const { return width <= 0 || height <= 0; }
   int channels() const { return format == PixelFormat::Alpha8 ? 1 : 4; }

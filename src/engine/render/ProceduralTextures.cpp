@@ -82,8 +82,8 @@ const char* ProceduralTextures::name(GroundKind kind) {
 
 namespace {
 
-TextureRef generate(GroundKind kind, bool snowy, int size) {
-  auto pic = Picture::make(size, size);
+void paint(Picture& pic, GroundKind kind, bool snowy) {
+  const int size = pic.width;
   const auto seed = static_cast<std::uint32_t>(kind) * 7919u + 17u;
   const auto coarse = octaves(seed, 4, 4);
   const auto fine = octaves(seed + 53u, 32, 2);
@@ -128,11 +128,19 @@ TextureRef generate(GroundKind kind, bool snowy, int size) {
         const float cover = kind == GroundKind::Road || kind == GroundKind::Asphalt ? 0.55f : 0.7f;
         c = mix3(c, snowWhite * (0.92f + 0.08f * f), (n - (1 - cover)) * 4 + 0.35f);
       }
-      auto* p = pic->pixel(x, y);
+      auto* p = pic.pixel(x, y);
       for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255));
       p[3] = 255;
     }
   }
+}
+
+TextureRef generate(GroundKind kind, bool snowy, int size) {
+  // Painted when first needed (a level makes the snow and plain variants and shows one of them),
+  // and, the same seed painting the same pixels, let go once the GPU holds them.
+  auto pic = std::make_shared<Picture>();
+  pic->width = pic->height = size;
+  pic->repaint = [kind, snowy](Picture& p) { paint(p, kind, snowy); };
   std::string n = ProceduralTextures::name(kind);
   if (snowy) n += "Snow";
   return std::make_shared<Texture>(n, std::move(pic));

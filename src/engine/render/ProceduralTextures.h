@@ -1,6 +1,6 @@
 #pragma once
-// The ground and road textures of the levels, generated at start from seeded noise (256 px,
-// tileable). Each has a plain and a snow variant where the levels use one.
+// The ground and road textures of the levels, generated from seeded noise (256 px, tileable) when
+// first drawn (Picture::ensurePixels). Each has a plain and a snow variant where the levels use one.
 #include "engine/render/Texture.h"
 
 namespace hf {
