@@ -100,14 +100,15 @@ void BM_PeakMemoryOnTheTestTrack(benchmark::State& state) {
 }
 BENCHMARK(BM_PeakMemoryOnTheTestTrack)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_PeakMemoryOfABareGlWindow(benchmark::State& state) {
+// The highest peak of gl_floor run with `args`, as the counter peak_MB.
+void peakMemoryOfGlFloor(benchmark::State& state, const std::vector<std::string>& args) {
   if (!std::getenv("DISPLAY")) {
     state.SkipWithError("no display: run under xvfb-run");
     return;
   }
   double peak = 0;
   for (auto _ : state) {
-    GameProcess floor(HF_GL_FLOOR_BINARY, {"1280x720", "4"});
+    GameProcess floor(HF_GL_FLOOR_BINARY, args);
     if (!floor.running()) {
       state.SkipWithError("cannot start gl_floor");
       break;
@@ -116,7 +117,16 @@ void BM_PeakMemoryOfABareGlWindow(benchmark::State& state) {
   }
   state.counters["peak_MB"] = peak;
 }
+
+void BM_PeakMemoryOfABareGlWindow(benchmark::State& state) { peakMemoryOfGlFloor(state, {"1280x720", "4"}); }
 BENCHMARK(BM_PeakMemoryOfABareGlWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same window drawing one lit triangle with a small program: the part of the game's share that
+// any program drawing with a shader pays on this driver (its shader compiler and code generator).
+void BM_PeakMemoryOfAGlWindowDrawingATriangle(benchmark::State& state) {
+  peakMemoryOfGlFloor(state, {"1280x720", "4", "shaded"});
+}
+BENCHMARK(BM_PeakMemoryOfAGlWindowDrawingATriangle)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
