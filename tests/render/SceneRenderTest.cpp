@@ -111,6 +111,12 @@ TEST_F(SceneRenderTest, RecolouringAMergedStaticMaterialShowsAtOnce) {
   paint->color = Vec4(0.7f, 0.1f, 0.1f, 1);
   auto after = drawFrame();
   EXPECT_TRUE(near(pixel(*after, kWidth / 2, kHeight / 2), Vec4(0.7f, 0.1f, 0.1f, 1)));
+  // A colour past 1 (a tint that brightens) is drawn as it is, not cut to what a baked byte holds.
+  RenderSettings::of(w()).ambientLight = Vec3(0.5f);
+  paint->color = Vec4(1.6f, 0.4f, 0.4f, 1);
+  auto bright = drawFrame();
+  const Vec4 shown = pixel(*bright, kWidth / 2, kHeight / 2);
+  EXPECT_TRUE(near(shown, Vec4(0.8f, 0.2f, 0.2f, 1))) << shown.r << " " << shown.g << " " << shown.b;
 }
 
 TEST_F(SceneRenderTest, LitFacesFollowTheSunAndItsIntensity) {

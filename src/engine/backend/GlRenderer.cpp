@@ -85,13 +85,21 @@ struct StaticBatch {
   GLsizeiptr vboBytes = 0, iboBytes = 0, cboBytes = 0;
 };
 
+// A baked material colour, a byte a channel (a quarter of four floats, here and in the GPU's copy).
+using Rgba8 = std::array<std::uint8_t, 4>;
+Rgba8 packColour(const Vec4& c) {
+  Rgba8 out{};
+  for (int k = 0; k < 4; ++k) out[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255));
+  return out;
+}
+
 // Geometry merged for one draw, in world space; with `colours` when plain-coloured materials share it.
 struct Merge {
   Mesh mesh;
-  std::vector<Vec4> colours;
+  std::vector<Rgba8> colours;
   void add(const Mesh& m, const Mat4& to, const Vec4* colour) {
     mesh.append(m, to);
-    if (colour) colours.resize(mesh.vertices.size(), *colour);
+    if (colour) colours.resize(mesh.vertices.size(), packColour(*colour));
   }
   // Adds the triangles of `world` (a mesh already moved into place) that start at the indices `firsts`.
   void addTriangles(const Mesh& world, const std::vector<std::uint32_t>& firsts, const Vec4* colour) {
@@ -106,7 +114,7 @@ struct Merge {
       }
       mesh.triangle(corner[0], corner[1], corner[2]);
     }
-    if (colour) colours.resize(mesh.vertices.size(), *colour);
+    if (colour) colours.resize(mesh.vertices.size(), packColour(*colour));
   }
   // Empties it but keeps the memory, for the merges made anew every frame.
   void clear() {
@@ -116,11 +124,13 @@ struct Merge {
   }
 };
 
-// A material that only brings its colour (lit, opaque, no texture, no glow) can be baked into vertices.
+// A material that only brings its colour (lit, opaque, no texture, no glow, each channel within
+// 0..1 as a byte holds it) can be baked into vertices.
 bool plainColour(const Material& m) {
   const TextureRef t = m.mainTexture();
   return m.shader == ShaderKind::Lit && (!t || !t->picture || t->picture->empty()) && m.emission == Vec3(0) &&
-         m.color.a >= 0.999f;
+         m.color.a >= 0.999f && glm::all(glm::lessThanEqual(m.color, Vec4(1))) &&
+         glm::all(glm::greaterThanEqual(m.color, Vec4(0)));
 }
 
 struct StaticKey {
@@ -275,9 +285,9 @@ void uploadBatch(StaticBatch& b, const Merge& m) {
     glDisableVertexAttribArray(4);
   } else {
     if (!b.cbo) glGenBuffers(1, &b.cbo);
-    fill(GL_ARRAY_BUFFER, b.cbo, b.cboBytes, m.colours.data(), static_cast<GLsizeiptr>(m.colours.size() * sizeof(Vec4)));
+    fill(GL_ARRAY_BUFFER, b.cbo, b.cboBytes, m.colours.data(), static_cast<GLsizeiptr>(m.colours.size() * sizeof(Rgba8)));
     glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(Vec4), nullptr);
+    glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Rgba8), nullptr);
   }
   glBindVertexArray(0);
 }
