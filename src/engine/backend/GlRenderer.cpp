@@ -396,9 +396,10 @@ struct GlRenderer::Impl {
   explicit Impl(std::unique_ptr<Window> w) : ownedWindow(std::move(w)), window(*ownedWindow) {}
 
   bool build() {
-    // The plainest variants prove that the sources compile on this driver.
-    bool ok = program(Pass::Lit, 0, 0, false).id && program(Pass::Unlit, 0, 0, false).id &&
-              program(Pass::Terrain, 0, 0, false).id;
+    // The plainest variant proves that the scene source compiles on this driver (every screen draws
+    // with it); the lit and terrain variants are built when a frame first draws with them, with the
+    // shadow taps and lamps it needs.
+    bool ok = program(Pass::Unlit, 0, 0, false).id != 0;
     if (!ok) return false;
     glGenVertexArrays(1, &emptyVao);
 
