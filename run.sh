@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-PACKAGES=(cmake ninja-build g++ pkg-config
+PACKAGES=(cmake ninja-build g++ pkg-config python3
   libsdl2-dev libepoxy-dev libbullet-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev
   libexpat1-dev libstb-dev zlib1g-dev nlohmann-json3-dev libtweeny-dev libfmt-dev libcli11-dev libglm-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev

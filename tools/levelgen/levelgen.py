@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the shipped level files 03..15 of every mode from their design parameters below.
 
-    tools/levelgen/levelgen.py [--content-dir DIR] [--only MODE[/N]]
+    tools/levelgen/levelgen.py [--content-dir DIR] [--only MODE[/N]] [--check]
 
 Each level is designed as a route: a yard leg where the load waits (the tractor parked ahead of it,
 the player on foot beside it) and a chain of turns and legs to the parking bay. From that and the
@@ -11,6 +11,10 @@ slopes, landslides, bumps, buildings, traffic and scenery along the way, keeping
 Levels 01 and 02 of each mode are written by hand and left alone.
 
 Afterwards run `build/tools/levelcheck/levelcheck --table --map /tmp/maps` and look at every map.
+
+--check writes the levels into a temporary directory instead and names each file of the content
+directory that differs from what the script writes (exit code 1), so that a level tuned by hand is
+folded back into its design before the next run would undo it.
 """
 import argparse
 import json
@@ -18,6 +22,7 @@ import math
 import os
 import random
 import sys
+import tempfile
 
 # --- measures the game uses (scenes/Vehicles.cpp, scenes/GamePlayLayout.h)
 EYE = {"flatbed": 4.45, "hay": 4.45, "tipper": 4.45, "tanker": 4.2, "logs": 4.45, "car": 3.4, "bus": 6.55}
@@ -540,17 +545,24 @@ class Level:
         # traffic: a car (or the bus) up one lane of a street and back down the other
         traffic = []
         # its stretch of street: the longest part of a leg between corners and gates (the gates' arms
-        # are closed until the player tows through), kept 6 m from either
+        # are closed until the player tows through), kept 6 m from either; a level where the load swings
+        # wide round its corners keeps its loops further off them ("traffic_corner": metres from a corner,
+        # or one such figure a loop, longest stretch first)
         arcs = self.arcs()
         stretches = []
         for i in range(1, len(self.route) - 2):
             cuts = [arcs[i]] + sorted(g for g in self.gate_arcs if arcs[i] < g < arcs[i + 1]) + [arcs[i + 1]]
             for lo, hi in zip(cuts, cuts[1:]):
                 if hi - lo - 12 >= 18:
-                    stretches.append((hi - lo, lo + 6, hi - 6))
+                    stretches.append((hi - lo, lo, hi, lo == arcs[i], hi == arcs[i + 1]))
         stretches.sort(reverse=True)
+        n = d.get("traffic", 1)
+        corner = d.get("traffic_corner", 6)
+        corners = corner if isinstance(corner, list) else [corner] * n
         self.traffic_rects = []
-        for k, (_, lo, hi) in enumerate(stretches[:d.get("traffic", 1)]):
+        for k, (_, lo, hi, lo_corner, hi_corner) in enumerate(stretches[:n]):
+            lo += corners[k] if lo_corner else 6
+            hi -= corners[k] if hi_corner else 6
             a2, h, _ = at_arc(self.route, lo)
             b2, _, _ = at_arc(self.route, hi)
             lane = 4.0
@@ -623,14 +635,17 @@ DESIGNS = {
                 heading=45, legs=[(-40, 1), (30, 1), (-30, 1.2), (35, 0.8)], gates=2, climbs=[1, -1, -1]),
         8: dict(text="Night run: take the stalled car over the pass to the village garage", load="car", mass=1300,
                 heading=-90, legs=[(35, 1), (-45, 1), (30, 1)], gates=2, road=9, slide=0.5, slide_side=-1),
+        # The long climbs of 9 and 12 are gentler than the mode's rise, so the bales and the crates
+        # stay on the deck all the way up.
         9: dict(text="Tow the loaded hay trailer up the long climb without dropping a bale", load="hay", mass=1800,
-                heading=0, legs=[(-50, 1), (60, 1), (-55, 1), (40, 1)], gates=3, cargo=4),
+                heading=0, legs=[(-50, 1), (60, 1), (-55, 1), (40, 1)], gates=3, cargo=4, grade=5.6),
         10: dict(text="Haul the full tipper over the snowy col, the slide is loose above the road", load="tipper", mass=2600,
                  heading=135, legs=[(30, 1), (-40, 1.2), (35, 1), (-20, 0.8)], gates=3, slide=0.35),
         11: dict(text="Bring the tanker down the mountain in the rain, slow on the bends", load="tanker", mass=3000,
                  heading=-135, legs=[(45, 1), (-60, 1), (55, 1), (-40, 1)], gates=3, climbs=[-1, 1, -1], water=2),
         12: dict(text="By headlight, tow the flatbed of crates across the high road to the market", load="flatbed",
-                 mass=2400, heading=90, legs=[(-30, 0.7), (55, 1.3), (-70, 0.8), (35, 1.2)], gates=3, cargo=5, road=9),
+                 mass=2400, heading=90, legs=[(-30, 0.7), (55, 1.3), (-70, 0.8), (35, 1.2)], gates=3, cargo=5, road=9,
+                 grade=6.6),
         13: dict(text="Pull the broken bus over the mountain to the town depot", load="bus", mass=5500, heading=0, grade=7,
                  legs=[(35, 1), (-50, 1), (40, 1.1), (-30, 0.9)], gates=4, road=10, slide=0.6),
         # One climb to the pass and down the far side to the mill: cargo creeps back along a deck
@@ -667,9 +682,10 @@ DESIGNS = {
                  heading=-30, legs=[(35, 1), (-45, 1), (40, 1)], gates=3, road=9, water=2, mud=3),
         14: dict(text="Haul the tanker across the drowned valley in the rain, pond after pond", load="tanker",
                  mass=3400, heading=100, legs=[(-55, 1), (60, 1), (-65, 1), (55, 1), (-30, 1)], gates=4, water=4, mud=5),
+        # The heaviest logs climb gently (about 5 degrees), or they roll off the deck.
         15: dict(text="The long crossing: the heaviest logs over mud, rough ground and water", load="logs", mass=4000,
                  heading=-150, legs=[(45, 1), (-60, 1), (55, 1), (-50, 1), (40, 1)], gates=5, cargo=4, water=4,
-                 mud=6, road=8),
+                 mud=6, road=8, grade=5.12),
     },
     "city": {
         3: dict(text="Tow the flatbed through the market streets to the loading bay", load="flatbed", mass=1100,
@@ -697,9 +713,10 @@ DESIGNS = {
         13: dict(text="Haul the tanker past the patrolling cars to the hospital's boiler house", load="tanker",
                  mass=2800, heading=180, legs=[(90, 0.8), (-90, 0.8), (-90, 0.8), (90, 0.8), (-90, 0.5)], gates=4,
                  traffic=3),
+        # The flatbed swings wide round these corners: the patrolling cars keep to the straights.
         14: dict(text="In the rain, bring the flatbed of glass through the old quarter to the bay", load="flatbed",
                  mass=2200, heading=-90, legs=[(-90, 0.8), (90, 0.9), (-90, 0.6), (90, 0.8), (90, 0.5)], gates=4,
-                 traffic=3, cargo=5),
+                 traffic=3, cargo=5, traffic_corner=[14, 14, 15]),
         15: dict(text="Tow the broken bus across the whole city to the depot, past the traffic", load="bus",
                  mass=7000, heading=0, legs=[(90, 1), (-90, 1), (-90, 0.8), (90, 1), (90, 0.6), (-90, 0.5)], gates=5,
                  traffic=4, traffic_bus=True, road=15, bay_w=4.6, hurdle_corner=24),
@@ -740,16 +757,56 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     ap.add_argument("--content-dir", default=os.path.join(here, "..", "..", "content"))
     ap.add_argument("--only", default="", help="MODE or MODE/N")
+    ap.add_argument("--check", action="store_true",
+                    help="write nothing into the content directory: name each level file there that differs")
     args = ap.parse_args()
+    if args.check:
+        with tempfile.TemporaryDirectory(prefix="levelgen-") as scratch:
+            return check(write_levels(scratch, args.only), args.content_dir)
+    write_levels(args.content_dir, args.only)
+    return 0
+
+
+def write_levels(content_dir, only):
+    """Writes the designed levels under content_dir; returns their paths below it."""
+    written = []
     for mode, levels in DESIGNS.items():
         for n, design in sorted(levels.items()):
-            if args.only and args.only not in (mode, "%s/%d" % (mode, n)):
+            if only and only not in (mode, "%s/%d" % (mode, n)):
                 continue
             level = Level(mode, n, design).build()
-            path = os.path.join(args.content_dir, "levels", mode, "%02d.json" % n)
+            name = os.path.join("levels", mode, "%02d.json" % n)
+            path = os.path.join(content_dir, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w") as f:
                 f.write(dump(level))
-    return 0
+            written.append((name, path))
+    return written
+
+
+def check(written, content_dir):
+    """Compares each written level with its file in content_dir, byte for byte."""
+    differ = 0
+    for name, path in written:
+        shipped = os.path.join(content_dir, name)
+        with open(path, "rb") as f:
+            want = f.read()
+        try:
+            with open(shipped, "rb") as f:
+                have = f.read()
+        except OSError as e:
+            print("%s: cannot be read (%s)" % (shipped, e.strerror))
+            differ += 1
+            continue
+        if have != want:
+            # the first line that differs, so the designer sees which part of the level was changed
+            lines_have, lines_want = have.splitlines(), want.splitlines()
+            k = next((i for i, (a, b) in enumerate(zip(lines_have, lines_want)) if a != b),
+                     min(len(lines_have), len(lines_want)))
+            print("%s: differs from what the design writes, from line %d" % (shipped, k + 1))
+            differ += 1
+    print("%d of %d level files differ from their designs" % (differ, len(written)))
+    return 1 if differ or not written else 0
 
 
 def dump(level):
