@@ -2,6 +2,9 @@
 
 #include <glm/gtc/epsilon.hpp>
 
+#include <functional>
+#include <utility>
+
 using namespace hf;
 using hf::test::WorldTest;
 
@@ -87,6 +90,51 @@ TEST_F(ObjectTest, BuildDefersCreationUntilTheHierarchyExists) {
     w().createObject("Later");
   });
   EXPECT_TRUE(f->found);
+}
+
+TEST_F(ObjectTest, WhatAnUpdateSwitchesIsSeenByTheRestOfThatFramesPass) {
+  // Runs `once` in its first update after it is set.
+  struct Switcher : Component {
+    std::function<void()> once;
+    void onUpdate() override {
+      if (auto f = std::exchange(once, nullptr)) f();
+    }
+  };
+  GameObject* a = w().createObject("A");
+  auto* sw = a->addComponent<Switcher>();
+  GameObject* b = w().createObject("B");
+  b->addComponent<Probe>(&ev, "b");
+  GameObject* c = w().createObject("C");
+  c->addComponent<Probe>(&ev, "c");
+  GameObject* d = w().createObject("D");
+  d->addComponent<Probe>(&ev, "d");
+  GameObject* e = w().createObject("E");
+  auto* eProbe = e->addComponent<Probe>(&ev, "e");
+  frames(1);
+  c->setActive(false);
+  eProbe->setEnabled(false);
+  ev.clear();
+  frames(2);
+  EXPECT_EQ(ev, (std::vector<std::string>{"b:update", "d:update", "b:update", "d:update"}));
+
+  // Early in the pass, one update switches off what comes later, switches on what was off, destroys
+  // one, adds a component and makes an object: the rest of the same pass sees each change.
+  sw->once = [&] {
+    b->setActive(false);
+    c->setActive(true);
+    w().destroy(d);
+    eProbe->setEnabled(true);
+    a->addComponent<Probe>(&ev, "a2");
+    w().createObject("F")->addComponent<Probe>(&ev, "f");
+  };
+  ev.clear();
+  frames(1);
+  EXPECT_EQ(ev, (std::vector<std::string>{"b:disable", "c:enable", "e:enable", "a2:create", "a2:enable", "f:create",
+                                          "f:enable", "c:update", "e:update", "d:disable", "d:destroy"}));
+  // From the next frame on, what is live now starts and updates, each once, in the order of the objects.
+  ev.clear();
+  frames(1);
+  EXPECT_EQ(ev, (std::vector<std::string>{"a2:start", "f:start", "a2:update", "c:update", "e:update", "f:update"}));
 }
 
 TEST_F(ObjectTest, FindingByTypeTagPathAndChild) {

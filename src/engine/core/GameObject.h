@@ -145,7 +145,9 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   template <class T>
   void collectInChildren(std::vector<T*>& out, bool includeInactive) {
     if (!includeInactive && !activeInHierarchy_) return;
-    for (auto* t : getComponents<T>()) out.push_back(t);
+    for (auto& c : components_)
+      if (!c->destroyed_)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
     for (auto* ch : children_) ch->collectInChildren<T>(out, includeInactive);
   }
 

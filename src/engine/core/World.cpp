@@ -82,6 +82,7 @@ GameObject* World::createObject(std::string name, GameObject* parent) {
   auto o = std::make_shared<GameObject>(*this, std::move(name));
   GameObject* raw = o.get();
   objects_.push_back(std::move(o));
+  structureChanged();
   if (parent && !parent->destroyed())
     raw->setParent(parent, false);
   else
@@ -92,6 +93,7 @@ GameObject* World::createObject(std::string name, GameObject* parent) {
 void World::markDestroyed(GameObject& o) {
   if (o.destroyed_) return;
   o.destroyed_ = true;
+  structureChanged();
   for (auto& c : o.components_) {
     c->destroyed_ = true;
     stopAllRoutines(*c);
@@ -113,6 +115,7 @@ void World::destroy(GameObject* o) {
 void World::destroy(Component* c) {
   if (!c || c->destroyed_) return;
   c->destroyed_ = true;
+  structureChanged();
   stopAllRoutines(*c);
   anyDestroyed_ = true;
 }
@@ -129,6 +132,7 @@ bool World::survivesSceneLoads(const GameObject* o) const {
 void World::purgeDestroyed() {
   while (anyDestroyed_) {
     anyDestroyed_ = false;
+    structureChanged();
     // Hooks first (they may destroy more), then the memory.
     for (std::size_t i = 0; i < objects_.size(); ++i) {
       GameObject* o = objects_[i].get();
@@ -199,6 +203,7 @@ std::vector<GameObject*> World::roots() const {
 // --- activation
 
 void World::onAttached(Component& c) {
+  structureChanged();
   if (c.object_->activeInHierarchy_) runCreation(c);
 }
 
@@ -210,6 +215,7 @@ void World::runCreation(Component& c) {
   if (c.destroyed() || !c.object_->activeInHierarchy_) return;
   if (!c.created_) {
     c.created_ = true;
+    structureChanged();
     c.onCreate();
   }
   if (c.destroyed() || !c.object_->activeInHierarchy_) return;
@@ -233,6 +239,7 @@ void World::refreshActive(GameObject& o) {
   const bool now = o.activeSelf_ && parentActive && !o.destroyed_;
   if (now != o.activeInHierarchy_) {
     o.activeInHierarchy_ = now;
+    structureChanged();
     for (std::size_t i = 0; i < o.components_.size(); ++i) {
       Component& c = *o.components_[i];
       if (c.destroyed_) continue;
@@ -252,6 +259,7 @@ void World::refreshActive(GameObject& o) {
 }
 
 void World::notifyEnabledChanged(Component& c) {
+  structureChanged();
   if (!c.object_->activeInHierarchy_) return;
   setEnableState(c, c.enabled_);
 }
@@ -365,19 +373,49 @@ inline bool live(const GameObject* o, const Component* c) {
 }  // namespace
 
 // Calls `fn` for every live component of the objects and components that existed when the pass began
-// (what a hook creates takes part from the next pass on).
+// (what a hook creates takes part from the next pass on), each looked at as it is when its turn
+// comes. While no hook changes what is live, that is the list made at the start of the pass; from
+// the first change on, the rest of the pass looks at the objects themselves.
 template <class Fn>
 void World::forEachLive(Fn&& fn) {
   const std::size_t n = objects_.size();
-  for (std::size_t i = 0; i < n; ++i) {
+  if (liveBuiltAt_ != structure_) rebuildLive();
+  const std::uint64_t at = structure_;
+  for (std::size_t k = 0; k < live_.size(); ++k) {
+    const LiveEntry e = live_[k];
+    fn(*e.object, *e.component);
+    if (structure_ != at) {
+      scanLive(e.objectIndex, std::size_t(e.componentIndex) + 1, e.componentCount, n, fn);
+      return;
+    }
+  }
+}
+
+template <class Fn>
+void World::scanLive(std::size_t i0, std::size_t j0, std::size_t m0, std::size_t n, Fn& fn) {
+  for (std::size_t i = i0; i < n && i < objects_.size(); ++i) {
     GameObject* o = objects_[i].get();
     if (o->destroyed_ || !o->activeInHierarchy_) continue;
-    const std::size_t m = o->components_.size();
-    for (std::size_t j = 0; j < m && j < o->components_.size(); ++j) {
+    const std::size_t m = i == i0 ? m0 : o->components_.size();
+    for (std::size_t j = i == i0 ? j0 : 0; j < m && j < o->components_.size(); ++j) {
       Component* c = o->components_[j].get();
       if (live(o, c)) fn(*o, *c);
     }
   }
+}
+
+void World::rebuildLive() {
+  live_.clear();
+  for (std::size_t i = 0; i < objects_.size(); ++i) {
+    GameObject* o = objects_[i].get();
+    if (o->destroyed_ || !o->activeInHierarchy_) continue;
+    const std::size_t m = o->components_.size();
+    for (std::size_t j = 0; j < m; ++j) {
+      Component* c = o->components_[j].get();
+      if (live(o, c)) live_.push_back({o, c, std::uint32_t(i), std::uint32_t(j), std::uint32_t(m)});
+    }
+  }
+  liveBuiltAt_ = structure_;
 }
 
 void World::ensureStarted(Component& c) {

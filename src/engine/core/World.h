@@ -187,12 +187,30 @@ class World {
   void runLateUpdate();
   template <class Fn>
   void forEachLive(Fn&& fn);
+  // The passes' slow way: from component `j0` of object `i0` (which had `m0` components when the
+  // pass began) onwards, looking at every object as it is now.
+  template <class Fn>
+  void scanLive(std::size_t i0, std::size_t j0, std::size_t m0, std::size_t n, Fn& fn);
+  void rebuildLive();
+  // Something that decides what a pass visits changed: an object made, destroyed, switched on or
+  // off, a component added, created, enabled, disabled or destroyed.
+  void structureChanged() { ++structure_; }
   void ensureStarted(Component& c);
   bool resumeOne(RunningRoutine& r);
   void collectDeadRoutines();
   bool waitOver(const PendingWait& w) const;
 
   std::vector<std::shared_ptr<GameObject>> objects_;
+  // The live components in pass order, as of structure_ == liveBuiltAt_, so that a frame's passes
+  // need not look at every object of the scene (most lie inactive) while nothing changes.
+  struct LiveEntry {
+    GameObject* object;
+    Component* component;
+    std::uint32_t objectIndex, componentIndex, componentCount;
+  };
+  std::vector<LiveEntry> live_;
+  std::uint64_t structure_ = 1;
+  std::uint64_t liveBuiltAt_ = 0;
   std::vector<std::unique_ptr<RunningRoutine>> routines_;
   // The entries of routines_ by owner, so that stopping a component's routines (every destroyed or
   // deactivated component does) looks at its own routines only, not at every routine of the world.
