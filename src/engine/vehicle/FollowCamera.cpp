@@ -21,20 +21,32 @@ Vec3 flat(Vec3 v) {
   return glm::dot(v, v) < 1e-8f ? Vec3(0) : glm::normalize(v);
 }
 
-// The bounds of the solid colliders of `o` and below it.
-std::optional<Bounds> solidBounds(GameObject& o) {
-  std::optional<Bounds> b;
-  for (Collider* c : o.getComponentsInChildren<Collider>()) {
-    if (c->isTrigger() || !c->isActiveAndEnabled()) continue;
-    const Bounds cb = c->bounds();
-    if (!b) {
-      b = cb;
-    } else {
-      b->include(cb.min);
-      b->include(cb.max);
-    }
+void include(std::optional<Bounds>& b, const Bounds& more) {
+  if (!b) {
+    b = more;
+  } else {
+    b->include(more.min);
+    b->include(more.max);
   }
-  return b;
+}
+
+// The colliders and joints of `o` and below it, depth first, as getComponentsInChildren finds them.
+void collectParts(GameObject& o, std::vector<Collider*>& colliders, std::vector<ConfigurableJoint*>& joints) {
+  if (!o.activeInHierarchy()) return;
+  for (auto& c : o.components()) {
+    if (c->destroyed()) continue;
+    if (auto* col = dynamic_cast<Collider*>(c.get()))
+      colliders.push_back(col);
+    else if (auto* j = dynamic_cast<ConfigurableJoint*>(c.get()))
+      joints.push_back(j);
+  }
+  for (GameObject* ch : o.children()) collectParts(*ch, colliders, joints);
+}
+
+bool within(const GameObject* o, const GameObject* root) {
+  for (; o; o = o->parent())
+    if (o == root) return true;
+  return false;
 }
 
 }  // namespace
@@ -66,20 +78,33 @@ RigidBody* FollowCamera::targetBody() const {
   return t ? t->getComponent<RigidBody>() : nullptr;
 }
 
-GameObject* FollowCamera::towedLoad() const {
+FollowCamera::Rig FollowCamera::rig() const {
+  Rig r;
   GameObject* t = target.get();
-  RigidBody* body = targetBody();
-  if (!t || !body) return nullptr;
+  if (!t) return r;
+  r.body = targetBody();
+  if (!r.body) return r;
+  // One walk down the target's hierarchy gives both what tows and what is towed.
+  std::vector<Collider*> colliders;
+  std::vector<ConfigurableJoint*> joints;
+  collectParts(*t, colliders, joints);
   // A hitched load hangs below the target in the hierarchy, jointed to the target's body.
-  for (ConfigurableJoint* j : t->getComponentsInChildren<ConfigurableJoint>())
-    if (j->connectedBody() == body && j->isConnected() && &j->gameObject() != t) return &j->gameObject();
-  return nullptr;
+  for (ConfigurableJoint* j : joints)
+    if (j->connectedBody() == r.body && j->isConnected() && &j->gameObject() != t) {
+      r.load = &j->gameObject();
+      break;
+    }
+  if (!r.load) return r;
+  for (Collider* c : colliders) {
+    if (c->isTrigger() || !c->isActiveAndEnabled()) continue;
+    const Bounds cb = c->bounds();
+    include(r.ownBounds, cb);
+    if (within(&c->gameObject(), r.load)) include(r.loadBounds, cb);
+  }
+  return r;
 }
 
-std::optional<Bounds> FollowCamera::towedLoadBounds() const {
-  GameObject* load = towedLoad();
-  return load ? solidBounds(*load) : std::nullopt;
-}
+std::optional<Bounds> FollowCamera::towedLoadBounds() const { return rig().loadBounds; }
 
 Vec3 FollowCamera::aimPoint() const {
   GameObject* t = target.get();
@@ -129,12 +154,15 @@ bool FollowCamera::frames(const Vec3& place, const Vec3& aim, const Bounds& rig)
 }
 
 bool FollowCamera::clearView(const Vec3& position, float* hitDistance, RigidBody** hitBody) const {
+  return clearView(position, targetBody(), hitDistance, hitBody);
+}
+
+bool FollowCamera::clearView(const Vec3& position, RigidBody* own, float* hitDistance, RigidBody** hitBody) const {
   PhysicsWorld* physics = world().get<PhysicsWorld>();
   const Vec3 from = aimPoint();
   const Vec3 d = position - from;
   const float len = glm::length(d);
   if (!physics || !avoidObstacles || len < 1e-3f) return true;
-  RigidBody* own = targetBody();
   GameObject* t = target.get();
   for (const RaycastHit& h : physics->raycastAll(from, d / len, len, false)) {
     // The target's own colliders (static ones on it too) are what the camera looks at.
@@ -149,30 +177,28 @@ bool FollowCamera::clearView(const Vec3& position, float* hitDistance, RigidBody
   return true;
 }
 
-Vec3 FollowCamera::desiredPosition() const {
-  GameObject* load = towedLoad();
-  return desiredPosition(load ? solidBounds(*load) : std::nullopt, load);
-}
+Vec3 FollowCamera::desiredPosition() const { return desiredPosition(rig()); }
 
-Vec3 FollowCamera::desiredPosition(const std::optional<Bounds>& load, GameObject* loadObject) const {
+Vec3 FollowCamera::desiredPosition(const Rig& r) const {
   GameObject* t = target.get();
   if (!t) return transform().position();
+  const std::optional<Bounds>& load = r.load ? r.loadBounds : std::nullopt;
   const Vec3 h = heading(load);
   const Vec3 pivot = t->transform().position();
   auto at = [&](float scale) { return pivot - h * (distance * scale) + Vec3(0, height * scale, 0); };
   if (!load) return at(1);
   // The rig: the load and the target together.
   Bounds rig = *load;
-  if (auto own = solidBounds(*t)) {
-    rig.include(own->min);
-    rig.include(own->max);
+  if (r.ownBounds) {
+    rig.include(r.ownBounds->min);
+    rig.include(r.ownBounds->max);
   }
   const Vec3 aim = lookTarget(load);
   // From the game's distance and height outwards, the nearest place that frames the whole rig,
   // preferring one that also sees the target (a view over a high load is found by lifting, when
   // the camera is placed).
   static constexpr std::array<float, 5> kScales{1.0f, 1.2f, 1.45f, 1.75f, 2.1f};
-  RigidBody* loadBody = loadObject ? loadObject->getComponent<RigidBody>() : nullptr;
+  RigidBody* loadBody = r.load->getComponent<RigidBody>();
   std::optional<Vec3> framed;
   bool loadHidesFramed = false;
   int tried = 0;
@@ -180,7 +206,7 @@ Vec3 FollowCamera::desiredPosition(const std::optional<Bounds>& load, GameObject
     const Vec3 p = at(scale);
     if (!frames(p, aim, rig)) continue;
     RigidBody* blocker = nullptr;
-    if (!avoidObstacles || clearView(p, nullptr, &blocker)) return p;
+    if (!avoidObstacles || clearView(p, r.body, nullptr, &blocker)) return p;
     if (!framed) {
       framed = p;
       loadHidesFramed = blocker && blocker == loadBody;
@@ -195,11 +221,11 @@ Vec3 FollowCamera::desiredPosition(const std::optional<Bounds>& load, GameObject
   static constexpr std::array<float, 4> kOverLoad{3.0f, 6.0f, 10.0f, 15.0f};
   if (framed && loadHidesFramed)
     for (float lift : kOverLoad)
-      if (const Vec3 over = *framed + Vec3(0, lift, 0); clearView(over)) return over;
+      if (const Vec3 over = *framed + Vec3(0, lift, 0); clearView(over, r.body, nullptr, nullptr)) return over;
   return framed ? *framed : at(kScales.back());
 }
 
-void FollowCamera::place(const Vec3& free, float dt, bool cut) {
+void FollowCamera::place(const Vec3& free, RigidBody* own, float dt, bool cut) {
   free_ = free;
   const float ease = cut ? 1.0f : 1.0f - std::exp(-clearRate * dt);
   // Over what hides the target (a load stacked high behind it, a fence) when a little height
@@ -209,19 +235,19 @@ void FollowCamera::place(const Vec3& free, float dt, bool cut) {
   static constexpr float kHighest = 5.0f;
   static constexpr std::array<float, 2> kBetween{1.5f, 3.0f};
   float needed = -1, groundHit = -1;
-  if (clearView(free, &groundHit)) {
+  if (clearView(free, own, &groundHit, nullptr)) {
     needed = 0;
-  } else if (clearView(free + Vec3(0, kHighest, 0))) {
+  } else if (clearView(free + Vec3(0, kHighest, 0), own, nullptr, nullptr)) {
     needed = kHighest;
     for (float lift : kBetween)
-      if (clearView(free + Vec3(0, lift, 0))) {
+      if (clearView(free + Vec3(0, lift, 0), own, nullptr, nullptr)) {
         needed = lift;
         break;
       }
   }
   if (needed >= 0) {
     lift_ = cut || needed > lift_ ? needed : lift_ + (needed - lift_) * ease;
-    if (lift_ > needed && !clearView(free + Vec3(0, lift_, 0))) lift_ = needed;
+    if (lift_ > needed && !clearView(free + Vec3(0, lift_, 0), own, nullptr, nullptr)) lift_ = needed;
   } else {
     lift_ += (0.0f - lift_) * ease;
   }
@@ -234,7 +260,7 @@ void FollowCamera::place(const Vec3& free, float dt, bool cut) {
   if (!clear && lift_ == 0 && groundHit >= 0) {
     hit = groundHit;  // the first ray already found it
   } else if (!clear) {
-    clear = clearView(spot, &hit);
+    clear = clearView(spot, own, &hit, nullptr);
   }
   const float allowed = clear ? len : std::max(0.0f, hit - obstacleMargin);
   // In front of an obstacle at once (never inside it), out again gently.
@@ -254,11 +280,10 @@ void FollowCamera::place(const Vec3& free, float dt, bool cut) {
 void FollowCamera::snap() {
   GameObject* t = target.get();
   if (!t) return;
-  GameObject* loadObject = towedLoad();
-  const std::optional<Bounds> load = loadObject ? solidBounds(*loadObject) : std::nullopt;
-  place(desiredPosition(load, loadObject), 0, true);
+  const Rig r = rig();
+  place(desiredPosition(r), r.body, 0, true);
   started_ = true;
-  const Vec3 aim = lookTarget(load) - transform().position();
+  const Vec3 aim = lookTarget(r.load ? r.loadBounds : std::nullopt) - transform().position();
   if (glm::dot(aim, aim) > 1e-6f) transform().setRotation(lookRotation(aim));
 }
 
@@ -274,10 +299,9 @@ void FollowCamera::onLateUpdate() {
   // Exponential easing: the same path whatever the frame rate.
   const float follow = 1.0f - std::exp(-followRate * dt);
   const float look = 1.0f - std::exp(-lookRate * dt);
-  GameObject* loadObject = towedLoad();
-  const std::optional<Bounds> load = loadObject ? solidBounds(*loadObject) : std::nullopt;
-  place(lerp(free_, desiredPosition(load, loadObject), follow), dt, false);
-  const Vec3 aim = lookTarget(load) - transform().position();
+  const Rig r = rig();
+  place(lerp(free_, desiredPosition(r), follow), r.body, dt, false);
+  const Vec3 aim = lookTarget(r.load ? r.loadBounds : std::nullopt) - transform().position();
   if (glm::dot(aim, aim) < 1e-6f) return;
   transform().setRotation(glm::slerp(transform().rotation(), lookRotation(aim), look));
 }

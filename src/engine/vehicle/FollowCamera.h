@@ -56,16 +56,24 @@ class FollowCamera : public Component {
   void onLateUpdate() override;
 
  private:
+  // What the camera reads off the target's hierarchy once a frame: its body, the load it tows and
+  // the bounds of the load's solid colliders and of the whole rig's (the target's, load included).
+  struct Rig {
+    RigidBody* body = nullptr;
+    GameObject* load = nullptr;
+    std::optional<Bounds> loadBounds, ownBounds;
+  };
+  Rig rig() const;
   Vec3 aimPoint() const;
-  Vec3 desiredPosition(const std::optional<Bounds>& load, GameObject* loadObject) const;
+  Vec3 desiredPosition(const Rig& rig) const;
+  bool clearView(const Vec3& position, RigidBody* own, float* hitDistance, RigidBody** hitBody) const;
   // The rig's heading (flat) and whether the candidate place frames the whole rig.
   Vec3 heading(const std::optional<Bounds>& load) const;
   bool frames(const Vec3& place, const Vec3& aim, const Bounds& rig) const;
   Vec3 lookTarget(const std::optional<Bounds>& load) const;
   // Places the camera at `free` (its eased place), brought in front of any obstacle.
-  void place(const Vec3& free, float dt, bool cut);
+  void place(const Vec3& free, RigidBody* own, float dt, bool cut);
   RigidBody* targetBody() const;
-  GameObject* towedLoad() const;  // the load jointed to the target's body now, if any
 
   float farClip_ = 1000;
   float fieldOfView_ = 60;
