@@ -230,6 +230,12 @@ TEST_F(DevicesTest, TerrainLayerTexturesSwapAtRunTime) {
       for (int x = 0; x < 9; ++x) data->setWeights(x, z, Vec4(1, 1, 0, 0));
     auto half = drawFrame();
     EXPECT_TRUE(near(pixel(*half, centre), Vec4(0.725f, 0.725f, 0.735f, 1), 0.08f)) << "quality " << level;
+    // Weights past 1 still blend by their shares: three to one is nearer the snow than one to one.
+    for (int z = 0; z < 9; ++z)
+      for (int x = 0; x < 9; ++x) data->setWeights(x, z, Vec4(3, 1, 0, 0));
+    auto mostly = drawFrame();
+    EXPECT_GT(pixel(*mostly, centre).r, pixel(*half, centre).r + 0.05f) << "quality " << level;
+    EXPECT_LT(pixel(*mostly, centre).r, pixel(*snow, centre).r - 0.02f) << "quality " << level;
   }
 }
 

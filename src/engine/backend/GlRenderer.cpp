@@ -85,7 +85,8 @@ struct StaticBatch {
   GLsizeiptr vboBytes = 0, iboBytes = 0, cboBytes = 0;
 };
 
-// A baked material colour, a byte a channel (a quarter of four floats, here and in the GPU's copy).
+// Four shares of 0..1 in a byte each (a quarter of four floats, here and in the GPU's copy): baked
+// material colours, terrain layer weights.
 using Rgba8 = std::array<std::uint8_t, 4>;
 Rgba8 packColour(const Vec4& c) {
   Rgba8 out{};
@@ -673,17 +674,25 @@ struct GlRenderer::Impl {
     m.indices = std::move(ordered);
     uploadGeometry(g.vao, g.vbo, g.ibo, m.vertices, m.indices);
     // The layer weights travel in a buffer of their own at attribute 3.
-    std::vector<Vec4> w;
+    // A byte a weight: the shaders only use their shares, so all of them are scaled alike to fit
+    // 0..1 (negative ones count as none), which leaves every blend as it was.
+    float largest = 1;
+    for (int z = 0; z < d->resolution(); ++z)
+      for (int x = 0; x < d->resolution(); ++x) {
+        const Vec4 v = d->weights(x, z);
+        largest = std::max({largest, v.x, v.y, v.z, v.w});
+      }
+    std::vector<Rgba8> w;
     w.reserve(m.vertices.size());
     for (int z = 0; z < d->resolution(); ++z)
-      for (int x = 0; x < d->resolution(); ++x) w.push_back(d->weights(x, z));
+      for (int x = 0; x < d->resolution(); ++x) w.push_back(packColour(glm::max(d->weights(x, z), Vec4(0)) / largest));
     GLuint wbo = 0;
     glGenBuffers(1, &wbo);
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, wbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(w.size() * sizeof(Vec4)), w.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(w.size() * sizeof(Rgba8)), w.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Vec4), nullptr);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Rgba8), nullptr);
     glBindVertexArray(0);
     // The VAO keeps the buffer alive until the VAO goes.
     glDeleteBuffers(1, &wbo);
