@@ -345,6 +345,7 @@ struct GlRenderer::Impl {
   };
   std::unordered_map<const Picture*, MeanColour> meanColours;
   GLuint nearestSampler_ = 0;
+  GLuint lowSamplers_[2] = {0, 0};
 
   std::vector<StaticKey> staticKeys;
   std::vector<StaticBatch> batches;
@@ -446,6 +447,8 @@ struct GlRenderer::Impl {
     if (billboardVbo) glDeleteBuffers(1, &billboardVbo);
     if (whiteTexture) glDeleteTextures(1, &whiteTexture);
     if (nearestSampler_) glDeleteSamplers(1, &nearestSampler_);
+    for (GLuint x : lowSamplers_)
+      if (x) glDeleteSamplers(1, &x);
     destroyTargets();
     if (frameFbo) {
       glDeleteFramebuffers(1, &frameFbo);
@@ -516,6 +519,22 @@ struct GlRenderer::Impl {
       glSamplerParameteri(nearestSampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
     }
     return nearestSampler_;
+  }
+
+  // The lowest quality's sampling of mipmapped surface textures: the nearest texel of the nearest
+  // mipmap when far (a quarter of the texel reads), blended when near, so that close surfaces stay
+  // smooth. By wrap: clamped, repeating.
+  GLuint lowSampler(bool repeat) {
+    GLuint& sampler = lowSamplers_[repeat ? 1 : 0];
+    if (!sampler) {
+      glGenSamplers(1, &sampler);
+      glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+      glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+      glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, wrap);
+      glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, wrap);
+    }
+    return sampler;
   }
 
   // The average colour of a picture, worked out once per revision.
@@ -972,6 +991,7 @@ struct GlRenderer::Impl {
     Vec3 ambient{0};
     Vec4 fogColor{0};
     const RenderSettings* settings = nullptr;
+    const Camera* shadowCamera = nullptr;  // the one whose view the shadow map covers
   };
 
   void collect(World& world, FrameScene& s) {
@@ -1017,7 +1037,7 @@ struct GlRenderer::Impl {
     s.ambient = s.settings->ambientLight * skyLight;
   }
 
-  void bindMaterial(const Program& p, const Material& m) {
+  void bindMaterial(const Program& p, const Material& m, bool lowTextures) {
     glUniform4fv(p.u.color, 1, &m.color[0]);
     glUniform3fv(p.u.emission, 1, &m.emission[0]);
     glUniform2fv(p.u.texScale, 1, &m.textureScale[0]);
@@ -1027,6 +1047,8 @@ struct GlRenderer::Impl {
     if (textured) {
       glActiveTexture(GL_TEXTURE0 + kUnitMain);
       glBindTexture(GL_TEXTURE_2D, texture(tex));
+      // Only mipmapped textures: a sampler asking for mipmaps leaves a texture without them unusable.
+      glBindSampler(kUnitMain, lowTextures && tex->smooth ? lowSampler(tex->repeat) : 0);
     }
   }
 
@@ -1215,6 +1237,9 @@ struct GlRenderer::Impl {
   }
 
   void drawCamera(FrameScene& s, Camera& cam, int vx, int vy, int vw, int vh) {
+    // The shadow map covers the view of the camera it was made for; at the lowest quality another
+    // camera (an inset map from above) skips the look-up, which would find little there.
+    const bool shadowed = !s.vertexLight || &cam == s.shadowCamera;
     glViewport(vx, vy, vw, vh);
     glEnable(GL_SCISSOR_TEST);
     glScissor(vx, vy, vw, vh);
@@ -1252,7 +1277,7 @@ struct GlRenderer::Impl {
     std::vector<const Program*> prepared;
     const Program* current = nullptr;
     auto use = [&](Pass kind, int lamps) -> const Program* {
-      const Program& p = program(kind, lamps, kind == Pass::Unlit ? 0 : s.shadowTaps, s.vertexLight);
+      const Program& p = program(kind, lamps, kind == Pass::Unlit || !shadowed ? 0 : s.shadowTaps, s.vertexLight);
       if (!p.id) return nullptr;
       if (std::find(prepared.begin(), prepared.end(), &p) == prepared.end()) {
         setFrameUniforms(p, s, cam, viewProj);
@@ -1270,7 +1295,7 @@ struct GlRenderer::Impl {
       const Program* p = use(kind, lamps);
       if (!p) return;
       uploadLamps(*p, lamps);
-      bindMaterial(*p, material);
+      bindMaterial(*p, material, s.vertexLight);
       p->setModel(model);
       draw(vao, count);
     };
@@ -1364,6 +1389,7 @@ struct GlRenderer::Impl {
       glDisable(GL_BLEND);
     }
 
+    glBindSampler(kUnitMain, 0);
     drawParticles(s, cam, viewProj);
     glDisable(GL_SCISSOR_TEST);
   }
@@ -1483,6 +1509,7 @@ struct GlRenderer::Impl {
         shadowCam = c;
     if (!shadowCam) shadowCam = Camera::main();
     if (!shadowCam && !cams.empty()) shadowCam = cams.back();
+    s.shadowCamera = shadowCam;
     shadowPass(s, q, shadowCam);
 
     glBindFramebuffer(GL_FRAMEBUFFER, target);
