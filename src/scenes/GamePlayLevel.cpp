@@ -108,28 +108,7 @@ void buildLoad(Build& b, GameObject* level) {
     b.content.attachPoints[static_cast<std::size_t>(i)] = ap;
   }
   // Cargo rides loose on the deck; it fails the level if it falls to the ground.
-  if (load.cargo > 0) {
-    GameObject* deck = root->findChild("DeckCollider");
-    const auto* deckBox = deck ? deck->getComponent<BoxCollider>() : nullptr;
-    const float top = deck ? deck->transform().localPosition.y + deckBox->size().y * 0.5f : 1.3f;
-    const float len = deckBox ? deckBox->size().z - 0.6f : 4;
-    const int perRow = 2, rows = (load.cargo + perRow - 1) / perRow;
-    auto crate = paint("Crate", {0.62f, 0.45f, 0.25f, 1});
-    for (int i = 0; i < load.cargo; ++i) {
-      const int row = i / perRow, col = i % perRow;
-      const float z = -len * 0.5f + (static_cast<float>(row) + 0.5f) * len / static_cast<float>(rows);
-      const Vec3 local{col == 0 ? -0.5f : 0.5f, top + 0.36f, z};
-      GameObject* c = w.createObject(fmt::format("Cargo{}", i + 1), level);
-      c->setTag("Cargo");
-      c->transform().localPosition = root->transform().transformPoint(local);
-      c->transform().localRotation = root->transform().localRotation;
-      c->addComponent<MeshRenderer>(Mesh::box({0.8f, 0.7f, 0.8f}), crate);
-      c->addComponent<BoxCollider>()->setSize({0.8f, 0.7f, 0.8f});
-      auto* rb = c->addComponent<RigidBody>();
-      rb->setMass(40);
-      b.content.cargo.push_back(c);
-    }
-  }
+  for (GameObject* c : loadCargo(w, *root, load.cargo, level)) b.content.cargo.push_back(c);
 }
 
 void buildCameras(Build& b, GameObject* level) {

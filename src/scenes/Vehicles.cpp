@@ -302,6 +302,32 @@ GameObject* buildTowedCar(World& w, const TowedCarDef& d) {
                       d.hitchGuideWidth, true});
 }
 
+std::vector<GameObject*> loadCargo(World& w, GameObject& trailer, int count, GameObject* parent) {
+  std::vector<GameObject*> out;
+  GameObject* deck = trailer.findChild("DeckCollider");
+  const auto* deckBox = deck ? deck->getComponent<BoxCollider>() : nullptr;
+  if (!deckBox || count <= 0) return out;
+  const float top = deck->transform().localPosition.y + deckBox->size().y * 0.5f;
+  const float len = deckBox->size().z - 0.6f;
+  const int perRow = 2, rows = (count + perRow - 1) / perRow;
+  auto crate = paint("Crate", {0.62f, 0.45f, 0.25f, 1});
+  for (int i = 0; i < count; ++i) {
+    const int row = i / perRow, col = i % perRow;
+    const float z = -len * 0.5f + (static_cast<float>(row) + 0.5f) * len / static_cast<float>(rows);
+    const Vec3 local{col == 0 ? -0.5f : 0.5f, top + 0.36f, z};
+    GameObject* c = w.createObject("Cargo" + std::to_string(i + 1), parent);
+    c->setTag("Cargo");
+    c->transform().setPositionAndRotation(trailer.transform().transformPoint(local), trailer.transform().rotation());
+    c->addComponent<MeshRenderer>(Mesh::box({0.8f, 0.7f, 0.8f}), crate);
+    c->addComponent<BoxCollider>()->setSize({0.8f, 0.7f, 0.8f});
+    auto* rb = c->addComponent<RigidBody>();
+    rb->setMass(40);
+    rb->setAnchoredFriction(true);
+    out.push_back(c);
+  }
+  return out;
+}
+
 void hitchTrailer(GameObject& trailer, GameObject& tractor) {
   auto* joint = trailer.getComponent<ConfigurableJoint>();
   auto* rb = trailer.getComponent<RigidBody>();

@@ -7,6 +7,7 @@
 #include "scenes/Models.h"
 
 #include <string>
+#include <vector>
 
 namespace hf {
 class GameObject;
@@ -70,6 +71,12 @@ hf::GameObject* buildDrivableTractor(hf::World& world, const TractorDef& def);
 hf::GameObject* buildTowedTrailer(hf::World& world, const TrailerDef& def);
 // The same parts for a car or the bus ("Hitch" is the A-frame at the front).
 hf::GameObject* buildTowedCar(hf::World& world, const TowedCarDef& def);
+
+// Loose cargo on a trailer's deck: `count` crates (0.8 m, 40 kg, tag "Cargo", named "Cargo1",
+// "Cargo2", ...) two abreast in rows spread along the deck, made children of `parent` (they ride
+// free of the trailer). They grip the deck while it is towed, and fly off in a crash or a swerve
+// too hard for their friction. A load without a "DeckCollider" gets none.
+std::vector<hf::GameObject*> loadCargo(hf::World& world, hf::GameObject& trailer, int count, hf::GameObject* parent);
 
 // Hitches a trailer built above to a tractor as the attach button does: joint to the tractor's
 // body, constraints released, wheels on, made a child of the tractor, the pick marker hidden.

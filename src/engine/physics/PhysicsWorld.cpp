@@ -638,6 +638,12 @@ struct PhysicsWorld::Impl {
       body.activate(true);
       dyn.addRigidBody(&body, kDynamic, kDynamic | kStatic | kCharacter | kQuery);
     }
+    // Bullet's friction acts in one direction at a time (the way the contact slid before the
+    // step); an anchored contact also pulls back to where it first touched while it grips.
+    if (rb.anchoredFriction())
+      body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_HAS_FRICTION_ANCHOR);
+    else
+      body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_HAS_FRICTION_ANCHOR);
     // addRigidBody sets the world's gravity; ours may be off for this body.
     body.setGravity(rb.useGravity() ? dyn.getGravity() : btVector3(0, 0, 0));
     body.setDamping(std::clamp(rb.drag() * 0.02f, 0.0f, 1.0f), std::clamp(rb.angularDrag() * 0.02f, 0.0f, 1.0f));
@@ -1213,6 +1219,10 @@ void RigidBody::setCenterOfMass(const Vec3& local) {
   if (!finite(local)) return;
   centerOfMass_ = local;
   if (auto* r = static_cast<BodyRec*>(rec_)) r->dirty = true, r->poseFromTransform = true;
+}
+void RigidBody::setAnchoredFriction(bool on) {
+  anchoredFriction_ = on;
+  if (auto* r = static_cast<BodyRec*>(rec_)) r->modeDirty = true;
 }
 void RigidBody::setContinuousCollision(bool on) {
   ccd_ = on;

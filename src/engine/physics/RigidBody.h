@@ -54,6 +54,12 @@ class RigidBody : public Component {
   // Sweeps fast movement against thin colliders (on by default).
   bool continuousCollision() const { return ccd_; }
   void setContinuousCollision(bool on);
+  // Held by static friction where it came to rest on a surface, for loose loads riding on a moving
+  // vehicle: while the grip holds, each contact keeps its place instead of letting the body creep
+  // a little every step (a crate on a climbing trailer's deck slipped back some 1.5 cm a second).
+  // Past its friction it slides as any body. Off by default.
+  bool anchoredFriction() const { return anchoredFriction_; }
+  void setAnchoredFriction(bool on);
 
   // World space, m/s and degrees/s.
   Vec3 velocity() const;
@@ -83,6 +89,7 @@ class RigidBody : public Component {
   bool useGravity_ = true;
   bool ccd_ = true;
   bool interpolate_ = false;
+  bool anchoredFriction_ = false;
   float drag_ = 0.0f;
   float angularDrag_ = 0.05f;
   unsigned constraints_ = None;
