@@ -648,11 +648,10 @@ DESIGNS = {
                  grade=6.6),
         13: dict(text="Pull the broken bus over the mountain to the town depot", load="bus", mass=5500, heading=0, grade=7,
                  legs=[(35, 1), (-50, 1), (40, 1.1), (-30, 0.9)], gates=4, road=10, slide=0.6),
-        # One climb to the pass and down the far side to the mill: cargo creeps back along a deck
-        # that climbs on and on, so there is one climb, and the two crates ride mid-deck.
+        # Two climbs to the pass and one band down to the mill, with three crates on the logs.
         14: dict(text="Snow on the pass: drag the log trailer up and over to the mill", load="logs", mass=3400,
-                 heading=-60, legs=[(50, 1), (-65, 1), (55, 1), (-45, 1), (30, 0.7)], gates=4, slide=0.4, cargo=2,
-                 climbs=[1, -1, -0.5]),
+                 heading=-60, legs=[(50, 1), (-65, 1), (55, 1), (-45, 1), (30, 0.7)], gates=4, slide=0.4, cargo=3,
+                 climbs=[1, 1, -1]),
         15: dict(text="The great climb: tow the heavy tanker over both ridges to the summit farm", load="tanker",
                  mass=3200, grade=8, heading=30, legs=[(-45, 1), (60, 1), (-60, 1), (50, 1), (-35, 1)], gates=5,
                  climbs=[1, -1, 1, 1], slide=0.55, water=2),
