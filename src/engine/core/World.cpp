@@ -235,11 +235,11 @@ void World::setEnableState(Component& c, bool on) {
 }
 
 void World::refreshActive(GameObject& o) {
+  structureChanged();  // also the end of every change of parent
   const bool parentActive = o.parent_ ? o.parent_->activeInHierarchy_ : true;
   const bool now = o.activeSelf_ && parentActive && !o.destroyed_;
   if (now != o.activeInHierarchy_) {
     o.activeInHierarchy_ = now;
-    structureChanged();
     for (std::size_t i = 0; i < o.components_.size(); ++i) {
       Component& c = *o.components_[i];
       if (c.destroyed_) continue;

@@ -92,6 +92,10 @@ class World {
   GameObject* find(std::string_view path) const;
   std::vector<GameObject*> roots() const;
   std::size_t objectCount() const { return objects_.size(); }
+  // A number that changes whenever an object is made, destroyed, switched on or off or moved to
+  // another parent, or a component added, created, enabled, disabled or destroyed: what was found
+  // by walking the hierarchy stays right while it is the same.
+  std::uint64_t structureVersion() const { return structure_; }
 
   // --- scenes
   // Takes effect at the end of the frame; an unknown name logs one line and changes nothing.

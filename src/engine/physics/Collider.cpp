@@ -29,7 +29,9 @@ Bounds Collider::bounds() const {
     const Vec3 c(m * Vec4(s.center(), 1));
     return {c - Vec3(r), c + Vec3(r)};
   }
-  std::vector<Vec3> pts;
+  // The corners of the shape, in a list kept for the next call (bounds are asked for every frame).
+  thread_local std::vector<Vec3> pts;
+  pts.clear();
   localCorners(pts);
   if (pts.empty()) return {t.position(), t.position()};
   Vec3 lo(Vec3(m * Vec4(pts[0], 1))), hi = lo;

@@ -84,18 +84,23 @@ FollowCamera::Rig FollowCamera::rig() const {
   if (!t) return r;
   r.body = targetBody();
   if (!r.body) return r;
-  // One walk down the target's hierarchy gives both what tows and what is towed.
-  std::vector<Collider*> colliders;
-  std::vector<ConfigurableJoint*> joints;
-  collectParts(*t, colliders, joints);
+  // One walk down the target's hierarchy gives both what tows and what is towed; it is walked
+  // again only once something in the world was made, switched, moved to another parent or removed.
+  if (partsOf_ != t || partsAt_ != world().structureVersion()) {
+    colliders_.clear();
+    joints_.clear();
+    collectParts(*t, colliders_, joints_);
+    partsOf_ = t;
+    partsAt_ = world().structureVersion();
+  }
   // A hitched load hangs below the target in the hierarchy, jointed to the target's body.
-  for (ConfigurableJoint* j : joints)
+  for (ConfigurableJoint* j : joints_)
     if (j->connectedBody() == r.body && j->isConnected() && &j->gameObject() != t) {
       r.load = &j->gameObject();
       break;
     }
   if (!r.load) return r;
-  for (Collider* c : colliders) {
+  for (Collider* c : colliders_) {
     if (c->isTrigger() || !c->isActiveAndEnabled()) continue;
     const Bounds cb = c->bounds();
     include(r.ownBounds, cb);

@@ -17,10 +17,14 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace hf {
 
+class Collider;
+class ConfigurableJoint;
 class RigidBody;
 
 class FollowCamera : public Component {
@@ -75,6 +79,11 @@ class FollowCamera : public Component {
   void place(const Vec3& free, RigidBody* own, float dt, bool cut);
   RigidBody* targetBody() const;
 
+  // The target's colliders and joints, depth first, as of the world's structureVersion partsAt_.
+  mutable std::vector<Collider*> colliders_;
+  mutable std::vector<ConfigurableJoint*> joints_;
+  mutable const GameObject* partsOf_ = nullptr;
+  mutable std::uint64_t partsAt_ = 0;
   float farClip_ = 1000;
   float fieldOfView_ = 60;
   Vec3 free_{0};        // the eased place before obstacles are taken into account
