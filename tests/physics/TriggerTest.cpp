@@ -182,6 +182,84 @@ TEST_F(TriggerTest, ACarriedVolumeMeetsTheTerrainAndEachMeshOnceWhateverItsTrian
   EXPECT_TRUE(PhysicsWorld::of(w()).overlapping(*entry).empty());
 }
 
+TEST_F(TriggerTest, ATurnedVolumeOverASlopeMeetsTheGroundOnlyWhereItReachesIt) {
+  // The same 7 degree ramp as a terrain and, farther along, as a mesh: a volume turned with it or
+  // standing level over it has the ground well inside its bounds whether or not it reaches it.
+  constexpr float kSlope = 0.125f;  // metres up per metre along x
+  GameObject* land = w().createObject("Land");
+  std::vector<float> heights;
+  for (int z = 0; z < 21; ++z)
+    for (int x = 0; x < 21; ++x) heights.push_back(kSlope * 2.0f * float(x));
+  ASSERT_TRUE(land->addComponent<TerrainCollider>()->setHeights(21, 21, heights, 40, 40));
+  GameObject* ramp = w().createObject("Ramp");
+  ramp->transform().localPosition = {0, 0, 100};
+  std::vector<Vec3> v;
+  std::vector<std::uint32_t> idx;
+  for (int z = 0; z <= 10; ++z)
+    for (int x = 0; x <= 10; ++x) v.push_back({4.0f * float(x), kSlope * 4.0f * float(x), -20 + 4.0f * float(z)});
+  for (std::uint32_t z = 0; z < 10; ++z)
+    for (std::uint32_t x = 0; x < 10; ++x) {
+      const std::uint32_t a = z * 11 + x;
+      idx.insert(idx.end(), {a, a + 11, a + 1, a + 1, a + 11, a + 12});
+    }
+  ramp->addComponent<MeshCollider>()->setMesh(v, idx);
+
+  GameObject* volume = box("Volume", {0, 50, 0}, {4, 3.2f, 6}, true);
+  auto* trigger = volume->getComponent<BoxCollider>();
+  const Vec3 normal = glm::normalize(Vec3(-kSlope, 1, 0));
+  const Quat along = angleAxis(glm::degrees(std::atan(kSlope)), {0, 0, 1});  // pitched up the slope
+  // Corner first: the lowest corner straight down the normal.
+  const Vec3 corner(-2, -1.6f, -3);
+  const Vec3 down = glm::normalize(corner);
+  const Quat cornerDown =
+      angleAxis(glm::degrees(std::acos(glm::dot(down, -normal))), glm::normalize(glm::cross(down, -normal)));
+  enum Pose { Pitched, Level, CornerFirst };
+  struct Case {
+    const char* what;
+    Pose pose;        // turned with the slope, level, or corner first
+    float yaw;        // degrees about the slope's normal (pitched) or the vertical (level)
+    float clearance;  // metres from the ground to the middle of the volume's floor, or to its
+                      // lowest corner (< 0: below the ground)
+    bool meets;
+  };
+  const Case cases[] = {
+      {"pitched, its floor 5 cm above", Pitched, 0, 0.05f, false},
+      {"pitched and turned, its floor 3 mm above", Pitched, 30, 0.003f, false},
+      {"pitched, its floor half a millimetre above", Pitched, 0, 0.0005f, false},
+      {"pitched, its floor 5 mm into the ground", Pitched, 0, -0.005f, true},
+      {"pitched and turned, half a metre into the ground", Pitched, 60, -0.5f, true},
+      {"level, its uphill edge 5 cm above", Level, 0, 0.3f, false},
+      {"level and turned, its corners above", Level, 35, 0.5f, false},
+      {"level, its uphill edge 15 cm into the ground", Level, 0, 0.1f, true},
+      {"level, its floor's middle in the ground", Level, 20, -0.2f, true},
+      // A volume's edges and corners are rounded off by 4 cm (its margin): a corner 1 cm in
+      // stays clear, one 10 cm in meets the ground.
+      {"corner first, 1 cm into the ground", CornerFirst, 0, -0.01f, false},
+      {"corner first, 10 cm into the ground", CornerFirst, 0, -0.1f, true},
+  };
+  for (const char* ground : {"Land", "Ramp"}) {
+    // A mesh has a skin of 1 cm (its margin) that counts as touching: clearances are from it.
+    const float skin = ground[0] == 'L' ? 0.0f : 0.01f;
+    const Vec3 spot = Vec3(20, 20 * kSlope, ground[0] == 'L' ? 20.0f : 100.0f) + normal * skin;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(ground) + ": " + c.what);
+      const Quat turn = c.pose == Pitched ? angleAxis(c.yaw, normal) * along
+                        : c.pose == Level ? angleAxis(c.yaw, {0, 1, 0})
+                                          : cornerDown;
+      const Vec3 up = turn * Vec3(0, 1, 0);
+      volume->transform().localPosition =
+          c.pose == Pitched ? spot + normal * c.clearance + up * 1.6f
+          : c.pose == Level ? spot + Vec3(0, c.clearance, 0) + up * 1.6f
+                            : spot + normal * (c.clearance + glm::length(corner));
+      volume->transform().localRotation = turn;
+      std::vector<std::string> seen;
+      for (Collider* o : PhysicsWorld::of(w()).overlapping(*trigger)) seen.push_back(o->gameObject().name());
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), ground), c.meets ? 1 : 0);
+      EXPECT_EQ(seen.size(), c.meets ? 1u : 0u);
+    }
+  }
+}
+
 TEST_F(TriggerTest, AFallingBodyReportsOneCollisionEnterToBothSides) {
   GameObject* ground = box("Ground", {0, -0.5f, 0}, {20, 1, 20}, false);
   ground->setTag("Hurdle");

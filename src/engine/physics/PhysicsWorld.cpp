@@ -9,6 +9,7 @@
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
 
 #include <algorithm>
 #include <cmath>
@@ -152,31 +153,142 @@ struct TriggerPair {
   ColliderRec* b;
 };
 
+// Where a box stands against a triangle, from the axes that separate a box from a triangle (the
+// box's three, the triangle's normal, and the nine crossings of their edges). Bullet rounds a box
+// off at its edges by its margin: it lies between the box shrunk by the margin and the whole box.
+// So a triangle clear of the whole box by kSureGap has no point near it, and a triangle that cuts
+// into the shrunk box (by kSureGap too) meets it; anything between is left to Bullet.
+enum class BoxTriangle { Apart, Touching, Unsure };
+constexpr btScalar kSureGap = 1e-3f;  // metres: well beyond a query's 1e-4 for "touching"
+
+// A triangle's own margin (a mesh's skin) counts as part of it, `skin` metres thick.
+BoxTriangle boxAgainstTriangle(const btBoxShape& box, const btTransform& toBox, const btVector3* triangle,
+                               btScalar skin) {
+  const btVector3 whole = box.getHalfExtentsWithMargin();
+  const btVector3 core = box.getHalfExtentsWithoutMargin() - btVector3(kSureGap, kSureGap, kSureGap);
+  const btVector3 v[3] = {toBox(triangle[0]), toBox(triangle[1]), toBox(triangle[2])};
+  bool meetsCore = core.x() > 0 && core.y() > 0 && core.z() > 0;
+  // False when this axis shows the triangle clear of the whole box.
+  auto test = [&](const btVector3& axis) {
+    const btScalar len = axis.length();
+    if (len < btScalar(1e-6)) {
+      meetsCore = false;  // edges (nearly) parallel: this axis tells nothing, so nothing is sure
+      return true;
+    }
+    const btScalar p0 = axis.dot(v[0]), p1 = axis.dot(v[1]), p2 = axis.dot(v[2]);
+    const btScalar lo = std::min({p0, p1, p2}), hi = std::max({p0, p1, p2});
+    const btVector3 a = axis.absolute();
+    const btScalar reach = a.dot(whole) + (kSureGap + skin) * len;
+    if (lo > reach || hi < -reach) return false;
+    const btScalar coreReach = a.dot(core);
+    if (lo > coreReach || hi < -coreReach) meetsCore = false;
+    return true;
+  };
+  static const btVector3 kAxes[3] = {btVector3(1, 0, 0), btVector3(0, 1, 0), btVector3(0, 0, 1)};
+  for (const btVector3& a : kAxes)
+    if (!test(a)) return BoxTriangle::Apart;
+  const btVector3 edges[3] = {v[1] - v[0], v[2] - v[1], v[0] - v[2]};
+  if (!test(edges[0].cross(edges[1]))) return BoxTriangle::Apart;
+  for (const btVector3& a : kAxes)
+    for (const btVector3& e : edges)
+      if (!test(a.cross(e))) return BoxTriangle::Apart;
+  return meetsCore ? BoxTriangle::Touching : BoxTriangle::Unsure;
+}
+
+// Whether a box surely meets the terrain: one of the ground's triangles right below the box's
+// centre cuts into it (a volume standing on the ground, as round a tractor). False says nothing.
+bool boxSurelyMeetsTerrain(const btCollisionObjectWrapper& boxWrap, const btCollisionObjectWrapper& terrainWrap) {
+  const auto& box = static_cast<const btBoxShape&>(*boxWrap.getCollisionShape());
+  const auto& ground = static_cast<const btHeightfieldTerrainShape&>(*terrainWrap.getCollisionShape());
+  if (ground.getUpAxis() != 1) return false;
+  // The terrain's frame, in which its triangles come, to the box's and back.
+  const btTransform boxInGround = terrainWrap.getWorldTransform().inverseTimes(boxWrap.getWorldTransform());
+  struct Probe : btTriangleCallback {
+    const btBoxShape& box;
+    btTransform toBox;
+    bool sure = false;
+    Probe(const btBoxShape& b, const btTransform& t) : box(b), toBox(t) {}
+    void processTriangle(btVector3* triangle, int, int) override {
+      if (!sure) sure = boxAgainstTriangle(box, toBox, triangle, 0) == BoxTriangle::Touching;
+    }
+  } probe(box, boxInGround.inverse());
+  btVector3 lo, hi;
+  box.getAabb(boxInGround, lo, hi);
+  const btVector3 c = boxInGround.getOrigin();
+  constexpr btScalar kAround = 0.25f;  // metres round the centre, across and along
+  ground.processAllTriangles(&probe, btVector3(c.x() - kAround, lo.y(), c.z() - kAround),
+                             btVector3(c.x() + kAround, hi.y(), c.z() + kAround));
+  return probe.sure;
+}
+
+// What a query asks of the triangles of a mesh or the terrain that it meets.
+class TriangleQuery {
+ public:
+  virtual ~TriangleQuery() = default;
+  // Whether the collider of this triangle was already found touching (its other triangles can
+  // add nothing).
+  virtual bool foundAlready(const btCollisionObjectWrapper* triangle) const = 0;
+  // The triangle (or the terrain) certainly touches: its collider is found without a narrow-phase test.
+  virtual void touches(const btCollisionObjectWrapper* shape) = 0;
+};
+
 // An overlap test of a convex shape against a mesh or the terrain goes triangle by triangle. Once
 // one triangle of a collider has touched, the rest of that collider cannot add to the answer
 // ("touches or not"), so a query may ask for them to be skipped: their test is not run at all.
+// A box (the usual volume) against a triangle is first placed by the separating axes: one clearly
+// apart needs no test (its bounds alone do not show that once the box is turned, as a volume on a
+// tractor on a slope is), and one cutting clearly into it touches, without Bullet's search for
+// how deep it goes. Only a triangle near the box's surface goes to Bullet's test, so the answer
+// is the one that test gives.
 class QueryDispatcher : public btCollisionDispatcher {
  public:
   using btCollisionDispatcher::btCollisionDispatcher;
-  // Set for the length of one query: true for a triangle (its wrapper) that need not be tested.
-  std::function<bool(const btCollisionObjectWrapper*)> skipTriangle;
+  // Set for the length of one query.
+  TriangleQuery* query = nullptr;
 
   btCollisionAlgorithm* findAlgorithm(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
                                       btPersistentManifold* manifold, ebtDispatcherQueryType type) override {
-    if (skipTriangle) {
+    if (query) {
       const btCollisionObjectWrapper* tri =
           b->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE   ? b
           : a->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE ? a
                                                                                : nullptr;
-      if (tri && skipTriangle(tri)) {
-        btCollisionAlgorithmConstructionInfo ci(this, 0);
-        return new (allocateCollisionAlgorithm(sizeof(Skipped))) Skipped(ci);
+      if (tri && skip(*(tri == b ? a : b), *tri)) return skipped();
+      // A box standing in the terrain: found at once, without going over every triangle below it.
+      const btCollisionObjectWrapper* ground =
+          b->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE   ? b
+          : a->getCollisionShape()->getShapeType() == TERRAIN_SHAPE_PROXYTYPE ? a
+                                                                              : nullptr;
+      const btCollisionObjectWrapper* other = ground == b ? a : b;
+      if (ground && other->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+          boxSurelyMeetsTerrain(*other, *ground)) {
+        query->touches(ground);
+        return skipped();
       }
     }
     return btCollisionDispatcher::findAlgorithm(a, b, manifold, type);
   }
 
  private:
+  bool skip(const btCollisionObjectWrapper& shape, const btCollisionObjectWrapper& tri) {
+    if (query->foundAlready(&tri)) return true;
+    if (shape.getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+    const btTransform toBox = shape.getWorldTransform().inverseTimes(tri.getWorldTransform());
+    const auto& triangle = static_cast<const btTriangleShape&>(*tri.getCollisionShape());
+    switch (boxAgainstTriangle(static_cast<const btBoxShape&>(*shape.getCollisionShape()), toBox,
+                               triangle.m_vertices1, triangle.getMargin())) {
+      case BoxTriangle::Apart: return true;
+      case BoxTriangle::Touching: query->touches(&tri); return true;
+      case BoxTriangle::Unsure: return false;
+    }
+    return false;
+  }
+
+  btCollisionAlgorithm* skipped() {
+    btCollisionAlgorithmConstructionInfo ci(this, 0);
+    return new (allocateCollisionAlgorithm(sizeof(Skipped))) Skipped(ci);
+  }
+
   struct Skipped : btCollisionAlgorithm {
     explicit Skipped(const btCollisionAlgorithmConstructionInfo& ci) : btCollisionAlgorithm(ci) {}
     void processCollision(const btCollisionObjectWrapper*, const btCollisionObjectWrapper*, const btDispatcherInfo&,
@@ -832,7 +944,7 @@ struct PhysicsWorld::Impl {
       }
   }
 
-  struct TriggerCallback : btCollisionWorld::ContactResultCallback {
+  struct TriggerCallback : btCollisionWorld::ContactResultCallback, TriangleQuery {
     const Impl& impl;
     const btCollisionObject* self;
     bool selfMoves;
@@ -857,16 +969,19 @@ struct PhysicsWorld::Impl {
       if (selfMoves) return true;
       return !rec || rec->moving();
     }
-    bool foundAlready(const btCollisionObjectWrapper* w) const {
+    bool foundAlready(const btCollisionObjectWrapper* w) const override {
       const ColliderRec* r = fromWrapper(w, impl);
       return r && std::find(found.begin(), found.end(), r) != found.end();
+    }
+    void touches(const btCollisionObjectWrapper* w) override { add(fromWrapper(w, impl)); }
+    void add(ColliderRec* r) {
+      if (r && std::find(found.begin(), found.end(), r) == found.end()) found.push_back(r);
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
       if (cp.getDistance() > 1e-4f) return 0;
       const btCollisionObjectWrapper* other = w0->getCollisionObject() == self ? w1 : w0;
-      if (ColliderRec* r = fromWrapper(other, impl))
-        if (std::find(found.begin(), found.end(), r) == found.end()) found.push_back(r);
+      add(fromWrapper(other, impl));
       return 0;
     }
   };
@@ -874,9 +989,9 @@ struct PhysicsWorld::Impl {
   // What touches `object`, each collider once; a mesh or the terrain stops being tested once one
   // of its triangles touched.
   void contactTest(btCollisionObject* object, TriggerCallback& cb) {
-    dispatcher.skipTriangle = [&cb](const btCollisionObjectWrapper* w) { return cb.foundAlready(w); };
+    dispatcher.query = &cb;
     dyn.contactTest(object, cb);
-    dispatcher.skipTriangle = nullptr;
+    dispatcher.query = nullptr;
   }
 
   bool pairCounts(const ColliderRec& a, const ColliderRec& b) const {
