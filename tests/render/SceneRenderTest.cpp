@@ -221,6 +221,43 @@ TEST_F(SceneRenderTest, ShadowsFallAroundTheCameraThePlayerSees) {
   EXPECT_LT(under, bright * 0.5f);
 }
 
+TEST_F(SceneRenderTest, ShadowsFallNearTheCameraAndFarAheadAtEveryQuality) {
+  // A low sun from the side: two blocks cast their shadows to the right of them on the floor, one
+  // near the camera, the other far ahead (each quality has its own shadow maps over that distance).
+  Camera* cam = addCamera(60, 200);
+  cam->clearFlags = CameraClear::SolidColor;
+  cam->transform().localPosition = {0, 20, 0};
+  cam->transform().setEulerAngles({18, 0, 0});
+  RenderSettings::of(w()).fog = false;
+  RenderSettings::of(w()).ambientLight = Vec3(0.1f);
+  auto grey = makeMaterial("Grey", Vec4(0.8f, 0.8f, 0.8f, 1));
+  w().build([&] {
+    auto* o = w().createObject("Directional Light");
+    o->transform().setEulerAngles({45, 90, 0});  // travelling along +X, 45 degrees down
+    auto* sun = o->addComponent<Light>();
+    sun->color = Vec3(1);
+    sun->shadows = LightShadows::Soft;
+    auto* floor = w().createObject("Floor");
+    floor->transform().localPosition = {0, 0, 40};
+    floor->addComponent<MeshRenderer>(Mesh::plane(120, 120, 1), grey, true);
+  });
+  addBox({0, 1, 35}, grey, 2, true);
+  addBox({0, 1, 60}, grey, 2, true);
+  for (int level : {1, 2}) {
+    w().get<Screen>()->qualityLevel = level;
+    auto pic = drawFrame();
+    auto green = [&](const Vec3& p) { return pixel(*pic, Vec2(cam->worldToScreenPoint(p, kWidth, kHeight))).g; };
+    for (const float z : {35.0f, 60.0f}) {
+      const float lit = green({-3, 0, z}), shaded = green({2, 0, z});
+      EXPECT_GT(lit, 0.5f) << "quality " << level << ", " << z << " m ahead";
+      EXPECT_LT(shaded, lit * 0.5f) << "quality " << level << ", " << z << " m ahead";
+    }
+    // Past the blocks' shadows the floor is lit again.
+    EXPECT_GT(green({5.5f, 0, 35}), 0.5f) << "quality " << level;
+    EXPECT_GT(green({5.5f, 0, 60}), 0.5f) << "quality " << level;
+  }
+}
+
 TEST_F(SceneRenderTest, StaticBoxesAreMergedIntoFewDraws) {
   addCamera(60, 200);
   auto mat = makeMaterial("Fence", Vec4(0.6f, 0.4f, 0.2f, 1), nullptr, ShaderKind::Unlit);

@@ -162,7 +162,7 @@ struct Frustum {
 };
 
 struct SceneUniforms {
-  GLint model, normalMatrix, viewProj, lightViewProj, color, emission, texScale, mainTex, layers[4], layerTile, layerCount, shadowMap,
+  GLint model, normalMatrix, viewProj, lightViewProj, nearLightViewProj, nearScale, color, emission, texScale, mainTex, layers[4], layerTile, layerCount, shadowMap,
       textured, shadowStrength, shadowTexel, sunDir, sunColor, ambient, cameraPos, fogColor, fogRange,
       pointPos, pointColor, pointDir, layerMean;
   void locate(GLuint p) {
@@ -171,6 +171,8 @@ struct SceneUniforms {
     normalMatrix = u("uNormalMatrix");
     viewProj = u("uViewProj");
     lightViewProj = u("uLightViewProj");
+    nearLightViewProj = u("uNearLightViewProj");
+    nearScale = u("uNearScale");
     color = u("uColor");
     emission = u("uEmission");
     texScale = u("uTexScale");
@@ -319,9 +321,10 @@ struct GlRenderer::Impl {
   int cores = 0;          // the process may use
   RenderStats stats;
 
-  // Scene programs by (pass, lamps lighting the draw, shadow taps, lit per vertex), compiled on first use.
+  // Scene programs by (pass, lamps lighting the draw, shadow taps, shadow cascades, lit per vertex),
+  // compiled on first use.
   enum class Pass { Lit, Unlit, Terrain };
-  std::map<std::tuple<Pass, int, int, bool>, Program> programs;
+  std::map<std::tuple<Pass, int, int, int, bool>, Program> programs;
   bool programsFailed = false;
   // The shadow map's and the particles' programs, built when a frame first needs them.
   GLuint shadowProgram = 0, billboardProgram = 0, upscaleProgram = 0;
@@ -331,7 +334,7 @@ struct GlRenderer::Impl {
   // The sky's two forms (full, and the grid of the lowest quality), compiled on first use.
   GLuint skyPrograms[2] = {0, 0};
   static constexpr int kSkyGridCells = 16 * 12;
-  GLint shadowModel = -1, shadowViewProj = -1;
+  GLint shadowModel = -1, shadowLightViewProj = -1;
   GLuint emptyVao = 0;
   GLuint whiteTexture = 0;
 
@@ -361,9 +364,9 @@ struct GlRenderer::Impl {
   MaterialRef plainMaterial = makeMaterial("Plain colours", Vec4(1));
   std::vector<std::pair<float, const StaticBatch*>> visible;
 
-  // Shadow map.
+  // Shadow map: its cascades side by side, each shadowSize a side.
   GLuint shadowFbo = 0, shadowTex = 0;
-  int shadowSize = 0;
+  int shadowSize = 0, shadowCascades = 0;
   bool shadowFiltered = true;
 
   // The 3D scene when it is scaled or multisampled; otherwise it is drawn straight into the window.
@@ -401,7 +404,7 @@ struct GlRenderer::Impl {
     // The plainest variant proves that the scene source compiles on this driver (every screen draws
     // with it); the lit and terrain variants are built when a frame first draws with them, with the
     // shadow taps and lamps it needs.
-    bool ok = program(Pass::Unlit, 0, 0, false).id != 0;
+    bool ok = program(Pass::Unlit, 0, 0, 1, false).id != 0;
     if (!ok) return false;
     glGenVertexArrays(1, &emptyVao);
 
@@ -466,7 +469,7 @@ struct GlRenderer::Impl {
       const std::string v = "#version 330 core\n";
       shadowProgram = gl::buildProgram("shadow", v + gl::kShadowVertex, v + gl::kShadowFragment);
       shadowModel = glGetUniformLocation(shadowProgram, "uModel");
-      shadowViewProj = glGetUniformLocation(shadowProgram, "uLightViewProj");
+      shadowLightViewProj = glGetUniformLocation(shadowProgram, "uLightViewProj");
     }
     return shadowProgram;
   }
@@ -490,14 +493,16 @@ struct GlRenderer::Impl {
     return billboardProgram;
   }
 
-  const Program& program(Pass kind, int lamps, int taps, bool vertexLight) {
+  const Program& program(Pass kind, int lamps, int taps, int cascades, bool vertexLight) {
     if (kind == Pass::Unlit) {
       lamps = 0;
       taps = 0;
     }
-    auto [it, fresh] = programs.try_emplace(std::make_tuple(kind, lamps, taps, vertexLight));
+    if (taps == 0) cascades = 1;
+    auto [it, fresh] = programs.try_emplace(std::make_tuple(kind, lamps, taps, cascades, vertexLight));
     if (!fresh) return it->second;
-    std::string head = fmt::format("#version 330 core\n#define SHADOW_TAPS {}\n#define LAMPS {}\n", taps, lamps);
+    std::string head = fmt::format("#version 330 core\n#define SHADOW_TAPS {}\n#define SHADOW_CASCADES {}\n#define LAMPS {}\n",
+                                   taps, cascades, lamps);
     if (vertexLight) head += "#define VERTEX_LIGHT\n";
     if (kind == Pass::Unlit) head += "#define UNLIT\n";
     if (kind == Pass::Terrain) head += "#define TERRAIN\n";
@@ -946,14 +951,15 @@ struct GlRenderer::Impl {
     ++stats.drawCalls;
   }
 
-  void ensureShadowMap(int size, bool filtered) {
-    if (size == shadowSize && filtered == shadowFiltered) return;
+  void ensureShadowMap(int size, int cascades, bool filtered) {
+    if (size == shadowSize && cascades == shadowCascades && filtered == shadowFiltered) return;
     shadowFiltered = filtered;
     if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
     if (!shadowTex) glGenTextures(1, &shadowTex);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
     // 16 bits of depth are millimetres over the map's depth range, and half the memory of 24.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size * cascades, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
+                 nullptr);
     const GLint filter = filtered ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -966,6 +972,7 @@ struct GlRenderer::Impl {
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
     shadowSize = size;
+    shadowCascades = cascades;
   }
 
   // --- one frame
@@ -984,8 +991,11 @@ struct GlRenderer::Impl {
     std::vector<BillboardSource*> particles;
     std::vector<Light*> lamps;
     Sun sun;
-    Mat4 lightViewProj{1};
+    Mat4 lightViewProj{1};      // the shadow map of the whole shadow distance
+    Mat4 nearLightViewProj{1};  // with two cascades, that of the ground nearest the camera
+    float nearScale = 1;        // the near cascade's side over the whole distance's
     int shadowTaps = 0;
+    int shadowCascades = 1;
     float shadowTexel = 0;
     bool vertexLight = false;
     Vec3 ambient{0};
@@ -1057,6 +1067,8 @@ struct GlRenderer::Impl {
     glUseProgram(p.id);
     glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, &viewProj[0][0]);
     glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, &s.lightViewProj[0][0]);
+    glUniformMatrix4fv(u.nearLightViewProj, 1, GL_FALSE, &s.nearLightViewProj[0][0]);
+    glUniform1f(u.nearScale, s.nearScale);
     glUniform1i(u.mainTex, kUnitMain);
     glUniform1i(u.shadowMap, kUnitShadow);
     for (int i = 0; i < 4; ++i) glUniform1i(u.layers[i], kUnitLayer0 + i);
@@ -1142,29 +1154,40 @@ struct GlRenderer::Impl {
     }
   }
 
-  void shadowPass(FrameScene& s, const QualityLevel& q, const Camera* mainCam) {
-    s.shadowTaps = 0;
-    if (!s.sun.present || s.sun.shadows == LightShadows::None || !mainCam || q.shadowMapSize <= 0) return;
-    ensureShadowMap(q.shadowMapSize, q.filteredShadows);
-    // The map covers a square of shadowDistance around the ground ahead of the camera.
-    const float radius = std::min(q.shadowDistance, mainCam->farClipPlane) * 0.5f;
-    Vec3 centre = mainCam->transform().position() + mainCam->transform().forward() * radius;
-    const Vec3 dir = s.sun.direction;
+  // The light's view and projection for a square of `radius` around the ground ahead of `cam`, its
+  // depth `depthRange` deep (the same for every cascade), moved in whole texels of a map `size` wide
+  // so that the edges do not crawl as the camera moves.
+  static Mat4 shadowViewProj(const Camera& cam, const Vec3& dir, float radius, float depthRange, int size) {
+    const Vec3 centre = cam.transform().position() + cam.transform().forward() * radius;
     const Vec3 up = std::abs(dir.y) > 0.99f ? kForward : kUp;
-    const float depthRange = radius * 4;
     Mat4 view = glm::lookAtLH(centre - dir * depthRange * 0.5f, centre, up);
-    // Move the centre in whole texels so that the edges do not crawl as the camera moves.
-    const float texel = 2 * radius / static_cast<float>(q.shadowMapSize);
-    Vec4 o = view * Vec4(centre, 1);
+    const float texel = 2 * radius / static_cast<float>(size);
+    const Vec4 o = view * Vec4(centre, 1);
     const Vec2 snap(std::round(o.x / texel) * texel - o.x, std::round(o.y / texel) * texel - o.y);
     view = glm::translate(Mat4(1), Vec3(snap, 0)) * view;
-    const Mat4 proj = glm::orthoLH_NO(-radius, radius, -radius, radius, 0.0f, depthRange);
-    s.lightViewProj = proj * view;
+    return glm::orthoLH_NO(-radius, radius, -radius, radius, 0.0f, depthRange) * view;
+  }
+
+  void shadowPass(FrameScene& s, const QualityLevel& q, const Camera* mainCam) {
+    s.shadowTaps = 0;
+    s.shadowCascades = 1;
+    if (!s.sun.present || s.sun.shadows == LightShadows::None || !mainCam || q.shadowMapSize <= 0) return;
+    const int cascades = std::clamp(q.shadowCascades, 1, 2);
+    ensureShadowMap(q.shadowMapSize, cascades, q.filteredShadows);
+    // The first map covers a square of shadowDistance around the ground ahead of the camera; a
+    // second one the half of it nearest the camera, at twice the density.
+    const float radius = std::min(q.shadowDistance, mainCam->farClipPlane) * 0.5f;
+    const float depthRange = radius * 4;
+    s.nearScale = cascades > 1 ? 0.5f : 1.0f;
+    s.lightViewProj = shadowViewProj(*mainCam, s.sun.direction, radius, depthRange, q.shadowMapSize);
+    if (cascades > 1)
+      s.nearLightViewProj = shadowViewProj(*mainCam, s.sun.direction, radius * s.nearScale, depthRange, q.shadowMapSize);
     s.shadowTaps = s.sun.shadows == LightShadows::Soft ? std::max(q.shadowTaps, 1) : 1;
+    s.shadowCascades = cascades;
     s.shadowTexel = 1.0f / static_cast<float>(q.shadowMapSize);
 
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glViewport(0, 0, q.shadowMapSize, q.shadowMapSize);
+    glViewport(0, 0, q.shadowMapSize * cascades, q.shadowMapSize);
     glClear(GL_DEPTH_BUFFER_BIT);
     // A program that does not build (logged) leaves the map clear: nothing is shadowed.
     if (!shadowProg()) return;
@@ -1174,8 +1197,18 @@ struct GlRenderer::Impl {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(shadowProgram);
-    glUniformMatrix4fv(shadowViewProj, 1, GL_FALSE, &s.lightViewProj[0][0]);
-    const Frustum f(s.lightViewProj);
+    for (int c = 0; c < cascades; ++c) {
+      const Mat4& viewProj = c == 0 ? s.lightViewProj : s.nearLightViewProj;
+      glViewport(q.shadowMapSize * c, 0, q.shadowMapSize, q.shadowMapSize);
+      drawShadowCasters(s, q, viewProj);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+  }
+
+  // What casts a shadow into the map of `viewProj` (bound as the viewport).
+  void drawShadowCasters(const FrameScene& s, const QualityLevel& q, const Mat4& viewProj) {
+    glUniformMatrix4fv(shadowLightViewProj, 1, GL_FALSE, &viewProj[0][0]);
+    const Frustum f(viewProj);
     const Mat4 identity(1);
     glUniformMatrix4fv(shadowModel, 1, GL_FALSE, &identity[0][0]);
     if (q.staticShadows)
@@ -1200,7 +1233,6 @@ struct GlRenderer::Impl {
       for (const auto& c : g->chunks)
         if (f.sees({c.bounds.min + origin, c.bounds.max + origin})) draw(g->vao, c.count, true, c.first);
     }
-    glDisable(GL_POLYGON_OFFSET_FILL);
   }
 
   void drawSky(const FrameScene& s, const Mat4& viewProj) {
@@ -1277,7 +1309,7 @@ struct GlRenderer::Impl {
     std::vector<const Program*> prepared;
     const Program* current = nullptr;
     auto use = [&](Pass kind, int lamps) -> const Program* {
-      const Program& p = program(kind, lamps, kind == Pass::Unlit || !shadowed ? 0 : s.shadowTaps, s.vertexLight);
+      const Program& p = program(kind, lamps, kind == Pass::Unlit || !shadowed ? 0 : s.shadowTaps, s.shadowCascades, s.vertexLight);
       if (!p.id) return nullptr;
       if (std::find(prepared.begin(), prepared.end(), &p) == prepared.end()) {
         setFrameUniforms(p, s, cam, viewProj);

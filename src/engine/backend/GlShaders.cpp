@@ -71,6 +71,10 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vLightClip;
+#if SHADOW_CASCADES > 1
+uniform mat4 uNearLightViewProj;
+out vec4 vNearLightClip;
+#endif
 out vec4 vWeights;
 out vec4 vColor;
 #ifdef VERTEX_LIGHT
@@ -97,6 +101,9 @@ void main() {
   vUv = aUv;
   vWeights = aWeights;
   vLightClip = uLightViewProj * world;
+#if SHADOW_CASCADES > 1
+  vNearLightClip = uNearLightViewProj * world;
+#endif
   gl_Position = uViewProj * world;
 #ifdef VERTEX_LIGHT
   vec3 n = normalize(vNormal);
@@ -105,6 +112,7 @@ void main() {
   vSunLight = uSunColor * facing;
   float bias = uShadowTexel * (1.5 + 3.0 * (1.0 - facing));
   vShadowCoord = vLightClip.xyz / vLightClip.w * 0.5 + 0.5 - vec3(0.0, 0.0, bias);
+  vShadowCoord.x /= float(SHADOW_CASCADES);  // the whole distance's map is the first of the row
   vViewDepth = gl_Position.w;
 #ifdef TERRAIN
   vec4 w = max(aWeights, vec4(0.0));
@@ -127,6 +135,10 @@ in vec2 vUv;
 in vec4 vLightClip;
 in vec4 vWeights;
 in vec4 vColor;
+#if SHADOW_CASCADES > 1
+in vec4 vNearLightClip;
+uniform float uNearScale;  // the near map's texel over the whole distance's, on the ground
+#endif
 #ifdef VERTEX_LIGHT
 in vec3 vAmbientLight;
 in vec3 vSunLight;
@@ -165,6 +177,9 @@ out vec4 fragColor;
 // compiled in, so that a draw without shadows or lamps pays nothing for them, and the lamps' loop
 // unrolls: a software rasteriser reads a uniform array at a varying index lane by lane. VERTEX_LIGHT (the lowest quality) lights vertices and
 // leaves pixels one shadow look-up, the blend and the fog.
+// SHADOW_CASCADES maps lie side by side in uShadowMap, each uShadowTexel (of its own width) a side:
+// first that of the whole shadow distance, then that of the ground nearest the camera (read where
+// it covers the point, its filter included).
 float shadowFactor(vec3 n) {
 #if SHADOW_TAPS == 0
   return 1.0;
@@ -174,14 +189,31 @@ float shadowFactor(vec3 n) {
   return mix(1.0, texture(uShadowMap, p), uShadowStrength);
 #else
   vec3 p = vLightClip.xyz / vLightClip.w * 0.5 + 0.5;
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float slope = 1.0 - max(dot(n, -uSunDir), 0.0);
   float bias = uShadowTexel * (1.5 + 3.0 * slope);
-  float lit = 0.0;
   const int half_ = SHADOW_TAPS / 2;
+#if SHADOW_CASCADES > 1
+  // Within a map the filter's taps (and their blend) stay clear of its neighbour's texels.
+  float edge = uShadowTexel * float(half_ + 1);
+  vec3 q = vNearLightClip.xyz / vNearLightClip.w * 0.5 + 0.5;
+  float cascade = 0.0;
+  if (q.x > edge && q.x < 1.0 - edge && q.y > edge && q.y < 1.0 - edge && q.z < 1.0) {
+    p = q;
+    bias *= uNearScale;  // the same slope in finer texels
+    cascade = 1.0;
+  } else if (p.x <= edge || p.x >= 1.0 - edge || p.y <= edge || p.y >= 1.0 - edge || p.z >= 1.0) {
+    return 1.0;
+  }
+  p.x = (p.x + cascade) / float(SHADOW_CASCADES);
+  vec2 step_ = vec2(uShadowTexel / float(SHADOW_CASCADES), uShadowTexel);
+#else
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  vec2 step_ = vec2(uShadowTexel);
+#endif
+  float lit = 0.0;
   for (int y = -half_; y <= half_; ++y)
     for (int x = -half_; x <= half_; ++x)
-      lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - bias));
+      lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * step_, p.z - bias));
   lit /= float(SHADOW_TAPS * SHADOW_TAPS);
   return mix(1.0, lit, uShadowStrength);
 #endif

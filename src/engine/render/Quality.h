@@ -15,7 +15,10 @@ namespace hf {
 struct QualityLevel {
   float resolutionScale;  // 3D scene drawn at this fraction of the window size (interface at full size)
   int scenePixels;        // > 0: at most about this many scene pixels, whatever the window's size
-  int shadowMapSize;      // pixels per side of the sun's shadow map
+  int shadowMapSize;      // pixels per side of the sun's shadow map (of each cascade)
+  int shadowCascades;     // 2: beside the map of the whole shadowDistance, one of its nearer half at
+                          // twice the density (the ground near the camera as sharp as in one map of
+                          // twice the side, for half its memory)
   int shadowTaps;         // samples per side of the soft-shadow filter (1 = hard edges)
   int multisamples;       // samples per pixel of the 3D scene (0 = off)
   float shadowDistance;   // metres from the camera covered by the shadow map
@@ -39,9 +42,9 @@ struct QualityLevel {
 
 inline QualityLevel qualityLevel(int level) {
   static constexpr QualityLevel kLevels[] = {
-      {1.0f, 300'000, 512, 1, 0, 40, true, false, false, false, true},
-      {1.0f, 0, 2048, 3, 0, 90, false, true, true, true, false},
-      {1.0f, 0, 4096, 5, 4, 120, false, true, true, true, false},
+      {1.0f, 300'000, 512, 1, 1, 0, 40, true, false, false, false, true},
+      {1.0f, 0, 1024, 2, 3, 0, 90, false, true, true, true, false},
+      {1.0f, 0, 4096, 1, 5, 4, 120, false, true, true, true, false},
   };
   return kLevels[std::clamp(level, 0, 2)];
 }
