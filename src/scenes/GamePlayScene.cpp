@@ -222,6 +222,8 @@ GameObject* minimap(Build& b, const char* name, GameObject* parent) {
   cam->farClipPlane = 400;
   cam->clearFlags = CameraClear::SolidColor;
   cam->backgroundColor = {0.12f, 0.16f, 0.12f, 1};
+  // Moonlight at least: the map shows the road and the zones on a night level too, headlights off.
+  cam->ambientFloor = {0.34f, 0.36f, 0.42f};
   auto* follow = o->addComponent<FollowCamera>();
   follow->target = b.tractors[static_cast<std::size_t>(b.sel.tractorIndex)].root;
   // Nearly straight down, a little behind so that the view's up is the tractor's heading.

@@ -35,6 +35,7 @@
 #include "vehicle/LookAt.h"
 #include "vehicle/ObjectShake.h"
 #include "vehicle/Patrol.h"
+#include "vehicle/ReverseView.h"
 #include "vehicle/SpeedGearReadout.h"
 #include "vehicle/TrailerAttach.h"
 #include "vehicle/TrailerAttachPoint.h"
@@ -154,6 +155,7 @@ void wireTractor(Build& b, const Tractor& t) {
   gp->DriveCamera = b.env.driveCamera->getComponent<FollowCamera>();
   gp->BodyCameraTpsDistance = layout::kBodyCameraDistance;
   gp->BodyCameraTpsHeight = layout::kBodyCameraHeight;
+  t.root->addComponent<ReverseView>()->DriveCamera = gp->DriveCamera;
   if (t.probe) t.probe->addComponent<TrailerAttach>()->RayCastDistance = layout::kRayCastDistance;
   if (t.exhaust) {
     auto* exhaust = t.root->addComponent<VehicleExhaust>();

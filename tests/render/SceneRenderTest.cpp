@@ -150,6 +150,10 @@ TEST_F(SceneRenderTest, LitFacesFollowTheSunAndItsIntensity) {
   sun->intensity = 0;  // the night look
   auto night = drawFrame();
   EXPECT_LT(pixel(*night, Vec2(floorSpot)).g, 0.15f);
+  // A camera with an ambient floor (the map) still shows the floor at night.
+  cam->ambientFloor = Vec3(0.4f);
+  auto map = drawFrame();
+  EXPECT_GT(pixel(*map, Vec2(floorSpot)).g, 0.25f);
 }
 
 TEST_F(SceneRenderTest, TheLowestQualityKeepsTheLightTheSkyTheFogAndTheShadowsOfWhatMoves) {

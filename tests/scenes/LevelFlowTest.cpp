@@ -3,7 +3,9 @@
 // Also what the keys may and may not do, and how the scene's own buttons hide and show.
 #include "engine/audio/AudioSource.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/vehicle/VehicleController.h"
 #include "level/LevelData.h"
 #include "scenes/GamePlayFixture.h"
 #include "state/GameManager.h"
@@ -175,6 +177,52 @@ TEST_F(LevelKeysTest, AKeyPressesOnlyAButtonThePlayerCouldPress) {
   EXPECT_FALSE(active("DriveMainCamera"));
   EXPECT_TRUE(find("Tractor1/TopCamera")->activeSelf());
   EXPECT_TRUE(find("Tractor1/Body/Headlights")->activeSelf());
+}
+
+
+// Backing up to the load, the main view looks back past the tractor at the load and the zone; in
+// drive, and once the load is hitched (the gear still in reverse), it is behind the tractor.
+class ReverseViewTest : public GamePlayTest {
+ protected:
+  struct Seen {
+    float ahead;  // metres the camera stands ahead of the tractor's pivot, along its heading
+    bool load;    // the load's middle is in the picture
+  };
+  Seen seen() {
+    GameObject* cam = find("DriveMainCamera");
+    const Transform& t = tractor()->transform();
+    const Vec3 at = cam->transform().position();
+    const Vec3 load{layout.load.x, t.position().y, layout.load.z};
+    const Vec3 p = cam->getComponent<Camera>()->worldToScreenPoint(load, 1280, 720);
+    return {glm::dot(at - t.position(), t.forward()), p.z > 0 && p.x > 0 && p.x < 1280 && p.y > 0 && p.y < 720};
+  }
+};
+
+TEST_F(ReverseViewTest, TheMainViewLooksBackWhileBackingUpToTheLoad) {
+  open("hill", 1);
+  ASSERT_TRUE(walkIn());
+  startEngine();
+  Seen s = seen();
+  EXPECT_LT(s.ahead, -3) << "in drive the camera follows from behind";
+  EXPECT_FALSE(s.load) << "the load lies behind the tractor, out of a forward view";
+  selectGear(1);
+  play("wait 0.6\n");
+  s = seen();
+  EXPECT_GT(s.ahead, 3);
+  EXPECT_TRUE(s.load);
+  // Forwards again: behind the tractor; reverse once more: ahead.
+  selectGear(0);
+  play("wait 0.6\n");
+  EXPECT_LT(seen().ahead, -3);
+  ASSERT_TRUE(reverseToLoad());
+  s = seen();
+  EXPECT_GT(s.ahead, 3);
+  EXPECT_TRUE(s.load);
+  ASSERT_TRUE(hitch());
+  ASSERT_LT(tractor()->currentGear(), 0) << "the hitch leaves the gear in reverse";
+  s = seen();
+  EXPECT_LT(s.ahead, -3) << "a towed rig is framed from behind";
+  EXPECT_TRUE(s.load);
 }
 
 }  // namespace

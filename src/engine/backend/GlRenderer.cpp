@@ -1076,7 +1076,8 @@ struct GlRenderer::Impl {
     glUniform1f(u.shadowTexel, s.shadowTexel);
     glUniform3fv(u.sunDir, 1, &s.sun.direction[0]);
     glUniform3fv(u.sunColor, 1, &s.sun.color[0]);
-    glUniform3fv(u.ambient, 1, &s.ambient[0]);
+    const Vec3 ambient = glm::max(s.ambient, cam.ambientFloor);
+    glUniform3fv(u.ambient, 1, &ambient[0]);
     const Vec3 camPos = cam.transform().position();
     glUniform3fv(u.cameraPos, 1, &camPos[0]);
     glUniform4fv(u.fogColor, 1, &s.fogColor[0]);

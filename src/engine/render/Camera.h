@@ -22,6 +22,7 @@ class Camera : public Component {
   CameraClear clearFlags = CameraClear::Sky;
   Vec4 backgroundColor{0.19f, 0.30f, 0.47f, 1};
   Vec4 rect{0, 0, 1, 1};       // viewport x, y, width, height as fractions of the screen (y from the bottom)
+  Vec3 ambientFloor{0};        // the least ambient light of this camera's picture (a map that reads at night)
 
   // The camera tagged "MainCamera" that is active and enabled, else the first active camera.
   static Camera* main();

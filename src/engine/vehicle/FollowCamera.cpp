@@ -126,11 +126,14 @@ Vec3 FollowCamera::heading(const std::optional<Bounds>& load) const {
     if (line != Vec3(0)) h = flat(h + line * std::max(0.0f, rigSwing));
     if (h == Vec3(0)) h = flat(t.forward());
   }
-  return h == Vec3(0) ? kForward : h;
+  if (h == Vec3(0)) h = kForward;
+  return lookBack && !load ? -h : h;
 }
 
 Vec3 FollowCamera::lookTarget(const std::optional<Bounds>& load) const {
   const Vec3 aim = aimPoint();
+  // Looking back, at the ground the target is heading for, its own distance beyond it.
+  if (!load && lookBack) return aim + heading(load) * distance;
   if (!load) return aim;
   // A third of the way back to the load, so the rig sits in the middle of the picture.
   return lerp(aim, Vec3(load->center().x, aim.y, load->center().z), 0.33f);
@@ -191,6 +194,8 @@ Vec3 FollowCamera::desiredPosition(const Rig& r) const {
   const Vec3 h = heading(load);
   const Vec3 pivot = t->transform().position();
   auto at = [&](float scale) { return pivot - h * (distance * scale) + Vec3(0, height * scale, 0); };
+  // Looking back: nearer and higher, so that the way beyond the target shows over its roof.
+  if (!load && lookBack) return pivot - h * (distance * 0.5f) + Vec3(0, height * 1.6f, 0);
   if (!load) return at(1);
   // The rig: the load and the target together.
   Bounds rig = *load;

@@ -12,6 +12,8 @@
 // rig stays in frame: the camera swings round towards the line from the load to the target, so a
 // load swinging wide in a tight turn stays in view, and it backs off and rises as far as the rig
 // needs to fit the view.
+// Told to look back (a vehicle backing up to something), it stands above the target's nose and looks
+// over it at the ground it is heading for.
 #include "engine/core/Bounds.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -39,6 +41,7 @@ class FollowCamera : public Component {
   float obstacleMargin = 0.4f;  // metres kept in front of an obstacle
   float clearRate = 2;          // 1/s: how quickly it eases back out once the way is clear
   float rigSwing = 1.5f;        // how far it swings towards the load's line: 0 none, 1 halfway, more further
+  bool lookBack = false;        // towing nothing: from above its nose, looking back over it at what lies behind
 
   float farClip() const;
   void setFarClip(float metres);
