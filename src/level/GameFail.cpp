@@ -11,5 +11,5 @@ void GameFail::onCollisionEnter(const hf::Collision& collision) {
   if (!ui) return;
   ui->stopRoutine("TimeStart");
   ui->LevelFail({fmt::format("the \"{}\" hit the hurdle \"{}\"", gameObject().name(), collision.gameObject->name()),
-                 world().time().time});
+                 world().time().time, "The load hit a hurdle"});
 }

@@ -17,7 +17,7 @@ void LevelFail::onCollisionEnter(const hf::Collision& collision) {
   const hf::Vec3 at = collision.gameObject->transform().position();
   cause_ = {fmt::format("the cargo \"{}\" fell onto the \"{}\" at ({:.1f}, {:.1f})", collision.gameObject->name(),
                         gameObject().name(), at.x, at.z),
-            world().time().time};
+            world().time().time, "The cargo fell off the load"};
   startRoutine("Wait");
   IsAdShow = true;
 }

@@ -36,7 +36,7 @@ hf::Routine PlayUI::TimeStart() {
     if (TimeLeft) TimeLeft->text = fmt::format("{:02}:{:02}", min, sec);
     GameManager* game = GameManager::Instance();
     if (time == 0 && game && !game->IsGameEnded) {
-      endCause_ = {"the countdown ran out", world().time().time};
+      endCause_ = {"the countdown ran out", world().time().time, "The clock ran out before the load was in the bay"};
       BeginEnding();
       FinishEnding(TimesUpPanel);
       co_return;
@@ -50,6 +50,7 @@ void PlayUI::LevelFail(EndCause cause) {
   GameManager* game = GameManager::Instance();
   if (!game || game->IsGameEnded) return;
   endCause_ = std::move(cause);
+  if (hf::Text* line = LevelFailMessage.get(); line && !endCause_.told.empty()) line->text = endCause_.told;
   BeginEnding();
   FinishEnding(LevelFailPanel);
 }
@@ -57,7 +58,7 @@ void PlayUI::LevelFail(EndCause cause) {
 void PlayUI::LevelComplete() {
   GameManager* game = GameManager::Instance();
   if (!game || game->IsGameEnded) return;
-  endCause_ = {"the tractor stood in the bay with its load", world().time().time};
+  endCause_ = {"the tractor stood in the bay with its load", world().time().time, "Level complete"};
   BeginEnding();
   if (game->IsOffroadMode)
     SaveGameStatusInOffroadMode();

@@ -39,6 +39,8 @@ class PlayUI : public hf::Component {
   hf::Ref<hf::Text> TimeLeft;
   // The reward on the completion panel.
   hf::Ref<hf::Text> RewardText;
+  // The fail panel's line: what ended the level, when a fail trigger told it.
+  hf::Ref<hf::Text> LevelFailMessage;
   // Seconds left of the countdown.
   std::int32_t time = 0;
   // Set by the next-level button; the main menu reads and clears it.
@@ -112,6 +114,8 @@ class PlayUI : public hf::Component {
   struct EndCause {
     std::string what;
     double gameTime = -1;
+    // The same for the player, on the fail panel ("The tractor drove into the water").
+    std::string told;
   };
   // A fail trigger's ending: as LevelFail(), with what set it off. The first ending wins, cause and all.
   void LevelFail(EndCause cause);

@@ -97,6 +97,7 @@ struct Interface {
   hf::GameObject* minimapObj = nullptr;
   hf::Text* timeLeft = nullptr;
   hf::Text* rewardText = nullptr;
+  hf::Text* levelFailMessage = nullptr;
   hf::GameObject* arrowIcon = nullptr;
   hf::GameObject* steerIcon = nullptr;
   hf::GameObject* headlightsOnIcon = nullptr;

@@ -191,7 +191,8 @@ void buildPanels(Build& b) {
 
   GameObject* fail = dialog(b, "LevelFailPanel", "Level failed", {1, 0.35f, 0.3f, 1});
   ui.levelFailPanel = &fail->transform().parent()->gameObject();
-  text(w, "Message", fail, {0.5f, 0.5f}, {0, 40}, {1000, 70}, "Mind the hurdles, the water and the cargo", 40);
+  ui.levelFailMessage =
+      text(w, "Message", fail, {0.5f, 0.5f}, {0, 40}, {1000, 70}, "Mind the hurdles, the water and the cargo", 40);
   leaveButtons(b, fail, 50);
 
   GameObject* done = dialog(b, "LevelCompletePanel", "Level complete!", {0.45f, 1, 0.45f, 1});

@@ -126,6 +126,7 @@ void wirePlayUi(Build& b, PlayUI& p) {
   p.MinimapObj = ui.minimapObj;
   p.TimeLeft = ui.timeLeft;
   p.RewardText = ui.rewardText;
+  p.LevelFailMessage = ui.levelFailMessage;
   p.Arrow = ui.arrowIcon;
   p.Steer = ui.steerIcon;
   p.HeadlightsOn = ui.headlightsOnIcon;

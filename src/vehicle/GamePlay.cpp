@@ -131,7 +131,8 @@ void GamePlay::onCollisionEnter(const hf::Collision& collision) {
   if (!ui) return;
   show(ui->PlayPanel, false);
   ui->stopRoutine("TimeStart");
-  ui->LevelFail({fmt::format("the tractor hit the hurdle \"{}\"", collision.gameObject->name()), world().time().time});
+  ui->LevelFail({fmt::format("the tractor hit the hurdle \"{}\"", collision.gameObject->name()), world().time().time,
+                 "The tractor hit a hurdle"});
 }
 
 void GamePlay::onTriggerEnter(hf::Collider& other) {
@@ -141,7 +142,8 @@ void GamePlay::onTriggerEnter(hf::Collider& other) {
       if (hf::GameObject* stones = slide->findChild("Stones")) stones->setActive(true);
   } else if (volume.compareTag("Water")) {
     if (PlayUI::Instance)
-      PlayUI::Instance->LevelFail({fmt::format("the tractor drove into the water \"{}\"", volume.name()), world().time().time});
+      PlayUI::Instance->LevelFail({fmt::format("the tractor drove into the water \"{}\"", volume.name()),
+                                   world().time().time, "The tractor drove into the water"});
   }
 }
 

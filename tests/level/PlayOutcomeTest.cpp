@@ -149,7 +149,7 @@ TEST_F(PlayOutcomeTest, TheFirstEndingWinsAndLaterOnesChangeNothing) {
     ui()->OnStartEngineClick();
     const int coins = game->Currency;
     auto end = [&](Ending e) {
-      if (e == Fail) ui()->LevelFail({"the test's hurdle", w().time().time});
+      if (e == Fail) ui()->LevelFail({"the test's hurdle", w().time().time, "The tractor hit a hurdle"});
       if (e == Complete) ui()->LevelComplete();
       if (e == TimeUp) {
         // The countdown runs on only while the game does.

@@ -133,6 +133,7 @@ TEST_F(CargoDropTest, SwervingFlatOutThrowsTheCargoAndFailsTheLevel) {
   play("wait-real 3.5\n");
   EXPECT_TRUE(active("PlayUI/LevelFailPanel"));
   EXPECT_FALSE(active("PlayUI/LevelCompletePanel"));
+  EXPECT_EQ(text("PlayUI/LevelFailPanel/Box/Message"), "The cargo fell off the load");
 }
 
 }  // namespace

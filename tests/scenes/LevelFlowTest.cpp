@@ -20,13 +20,14 @@ struct Level {
   const char* nextLockKey;  // the next level's lock key in the store
   Vec2 failAt;              // water or a hurdle the player drives into
   int seconds;              // the level's countdown
+  const char* failTold;     // the fail panel's line for it
 };
 
 const Level kLevels[] = {
-    {"hill", 1, "Level2IsLocked", {-28, -10}, 250},
-    {"offroad", 1, "OffLevel2IsLocked", {-19, 20}, 250},
-    {"city", 1, "CityLevel2IsLocked", {4, 10}, 150},
-    {"bumpy", 1, "BumpyLevel2IsLocked", {8, 14}, 300},
+    {"hill", 1, "Level2IsLocked", {-28, -10}, 250, "The tractor drove into the water"},
+    {"offroad", 1, "OffLevel2IsLocked", {-19, 20}, 250, "The tractor hit a hurdle"},
+    {"city", 1, "CityLevel2IsLocked", {4, 10}, 150, "The tractor hit a hurdle"},
+    {"bumpy", 1, "BumpyLevel2IsLocked", {8, 14}, 300, "The tractor hit a hurdle"},
 };
 
 class LevelFlowTest : public GamePlayTest, public ::testing::WithParamInterface<Level> {};
@@ -75,6 +76,8 @@ TEST_P(LevelFlowTest, DrivingIntoWaterOrAHurdleFailsTheLevel) {
   EXPECT_FALSE(active("PlayUI/PlayPanel"));
   EXPECT_FALSE(active("PlayUI/LevelCompletePanel"));
   EXPECT_EQ(prefs().getInt(L.nextLockKey, 1), 1);
+  // The panel says what ended it.
+  EXPECT_EQ(text("PlayUI/LevelFailPanel/Box/Message"), L.failTold);
   // The advert over the panel closes with Escape (a gamepad's B); then Enter is the fail panel's
   // prompt: replay loads the level again.
   play("wait-real 1\nkey escape down\nwait-real 0.1\nkey escape up\nwait-real 1.5\n");
