@@ -4,6 +4,7 @@
 
 #include "engine/backend/GlyphAtlas.h"
 #include "engine/backend/SdlEvents.h"
+#include "engine/backend/UiPainter.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
@@ -15,6 +16,8 @@
 #include "engine/ui/Ui.h"
 
 #include <SDL.h>
+
+#include <array>
 
 namespace hf::test {
 namespace {
@@ -405,6 +408,143 @@ TEST(GlyphAtlasTest, WrapsWordsToTheRectAndAligns) {
   GlyphAtlas missing("/nonexistent/font.ttf");
   EXPECT_FALSE(missing.loaded());
   EXPECT_TRUE(missing.layout("x", 20, Vec4(0, 0, 100, 100), TextAlign::Center).empty());
+}
+
+// A frame of `border` texels in `rgba` around a middle of `inside` (top-left origin).
+std::shared_ptr<Picture> framePicture(int w, int h, int border, const std::array<std::uint8_t, 4>& rgba,
+                                      const std::array<std::uint8_t, 4>& inside) {
+  auto p = Picture::make(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool edge = x < border || y < border || x >= w - border || y >= h - border;
+      std::copy_n((edge ? rgba : inside).begin(), 4, p->pixel(x, y));
+    }
+  return p;
+}
+
+TEST(ClearRectTest, FindsTheLargestFullyClearRectangle) {
+  const std::array<std::uint8_t, 4> red{200, 0, 0, 255}, clear{0, 0, 0, 0};
+  struct Case {
+    const char* what;
+    std::shared_ptr<Picture> picture;
+    TexelRect expected;
+  };
+  auto leftOpaque = framePicture(10, 4, 0, clear, clear);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) leftOpaque->pixel(x, y)[3] = 1;  // barely there is not clear
+  auto dotted = framePicture(9, 9, 0, clear, clear);
+  dotted->pixel(4, 4)[3] = 255;
+  auto mask = Picture::make(6, 5, PixelFormat::Alpha8);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 6; ++x) mask->pixel(x, y)[0] = y == 0 || x == 5 ? 255 : 0;
+  const Case cases[] = {
+      {"opaque", framePicture(8, 6, 0, red, red), {}},
+      {"all clear", framePicture(8, 6, 0, clear, clear), {0, 0, 8, 6}},
+      {"a frame", framePicture(10, 8, 1, red, clear), {1, 1, 8, 6}},
+      {"a thick frame", framePicture(40, 30, 5, red, clear), {5, 5, 30, 20}},
+      {"a fade's clear end", leftOpaque, {6, 0, 4, 4}},
+      {"one dot in the middle", dotted, {0, 0, 9, 4}},
+      {"an alpha mask", mask, {0, 1, 5, 4}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(largestClearRect(*c.picture), c.expected) << c.what;
+  EXPECT_TRUE(largestClearRect(Picture{}).empty());
+}
+
+// The interface at one canvas unit a pixel, over a plain background.
+class PixelInterfaceTest : public InterfaceRenderTest {
+ protected:
+  void SetUp() override {
+    InterfaceRenderTest::SetUp();
+    canvasObject->getComponent<Canvas>()->referenceResolution = {kWidth, kHeight};
+    addCamera()->clearFlags = CameraClear::SolidColor;
+    Camera::main()->backgroundColor = Vec4(0.1f, 0.3f, 0.8f, 1);
+  }
+  static int largestDifference(const Picture& a, const Picture& b) {
+    int most = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); ++i)
+      if (i % 4 != 3) most = std::max(most, std::abs(static_cast<int>(a.rgba[i]) - static_cast<int>(b.rgba[i])));
+    return most;
+  }
+};
+
+TEST_F(PixelInterfaceTest, AFrameLeftOpenInTheMiddleLooksAsWhenDrawnWhole) {
+  // A translucent frame, so that a seam drawn twice or left out would show. The reference is the
+  // same frame with a middle just short of clear: it is drawn whole and differs by a level at most.
+  const std::array<std::uint8_t, 4> rim{230, 180, 20, 160};
+  auto open = framePicture(200, 120, 7, rim, {0, 0, 0, 0});
+  auto whole = framePicture(200, 120, 7, rim, {0, 0, 0, 1});
+  ASSERT_EQ(largestClearRect(*open), (TexelRect{7, 7, 186, 106}));
+  ASSERT_TRUE(largestClearRect(*whole).empty());
+  Image* img = imageAt("Frame", {0.5f, 0.5f}, {200, 120}, kWhite);
+  struct Case {
+    const char* what;
+    Vec2 size;
+    float fill;
+  };
+  const Case cases[] = {
+      {"at its own size", {200, 120}, 1},
+      {"filled part way", {200, 120}, 0.7f},
+      {"stretched", {290, 190}, 1},
+      {"shrunk, read from a mipmap", {110, 70}, 1},
+      {"shrunk and filled part way", {130, 90}, 0.55f},
+  };
+  for (const Case& c : cases) {
+    img->gameObject().getComponent<RectTransform>()->sizeDelta = c.size;
+    img->setFillAmount(c.fill);
+    img->sprite = Sprite::of(whole);
+    auto reference = drawFrame();
+    img->sprite = Sprite::of(open);
+    auto drawn = drawFrame();
+    EXPECT_LE(largestDifference(*reference, *drawn), 1) << c.what;
+    // The rim is there, the middle shows the background.
+    const auto r = *img->gameObject().getComponent<RectTransform>()->screenRect();
+    EXPECT_FALSE(near(pixel(*drawn, static_cast<int>(r.x) + 2, static_cast<int>(r.center().y)), Vec4(0.1f, 0.3f, 0.8f, 1)))
+        << c.what;
+    EXPECT_TRUE(near(pixel(*drawn, static_cast<int>(r.x + r.w * c.fill * 0.5f), static_cast<int>(r.center().y)),
+                     Vec4(0.1f, 0.3f, 0.8f, 1), 0.01f))
+        << c.what;
+  }
+}
+
+TEST_F(PixelInterfaceTest, AnOpaqueColourOverTheWholeScreenHidesTheSceneAndWhatLiesUnderIt) {
+  w().build([&] {
+    auto* box = w().createObject("Box");
+    box->transform().localPosition = {0, 0, 5};
+    box->addComponent<MeshRenderer>(Mesh::box(Vec3(1)), makeMaterial("Red", kRed, nullptr, ShaderKind::Unlit));
+  });
+  const Vec4 cover(0.07f, 0.15f, 0.09f, 1);
+  imageAt("Under", {0.25f, 0.5f}, {60, 60}, kWhite);
+  Image* screen = imageAt("LoadingScreen", {0.5f, 0.5f}, {kWidth + 2, kHeight + 2}, cover);
+  imageAt("Runner", {0.75f, 0.5f}, {40, 40}, kBlue);
+  auto pic = drawFrame();
+  EXPECT_EQ(renderer_->stats().cameras, 0) << "the scene is not drawn";
+  EXPECT_TRUE(near(pixel(*pic, kWidth / 2, kHeight / 2), cover, 0.01f)) << "where the box would be";
+  EXPECT_TRUE(near(pixel(*pic, kWidth / 4, kHeight / 2), cover, 0.01f)) << "the image under the cover";
+  EXPECT_TRUE(near(pixel(*pic, kWidth * 3 / 4, kHeight / 2), kBlue, 0.01f)) << "the image over it";
+
+  // Anything short of an opaque, whole, full-screen colour lets the scene through.
+  struct Case {
+    const char* what;
+    Vec4 colour;
+    Vec2 size;
+    float fill;
+  };
+  const Case cases[] = {
+      {"translucent", Vec4(0.07f, 0.15f, 0.09f, 0.98f), {kWidth + 2, kHeight + 2}, 1},
+      {"short of an edge", cover, {kWidth - 4, kHeight + 2}, 1},
+      {"filled part way", cover, {kWidth + 2, kHeight + 2}, 0.99f},
+  };
+  for (const Case& c : cases) {
+    screen->color = c.colour;
+    screen->gameObject().getComponent<RectTransform>()->sizeDelta = c.size;
+    screen->setFillAmount(c.fill);
+    drawFrame();
+    EXPECT_EQ(renderer_->stats().cameras, 1) << c.what;
+  }
+  screen->color = Vec4(0.07f, 0.15f, 0.09f, 0.9f);
+  pic = drawFrame();
+  const Vec4 shown = pixel(*pic, kWidth / 2, kHeight / 2);
+  EXPECT_GT(shown.r, cover.r + 0.04f) << "a little of the red box shows through";
 }
 
 }  // namespace

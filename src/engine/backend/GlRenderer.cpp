@@ -1528,9 +1528,12 @@ struct GlRenderer::Impl {
     updateDynamicBatches(s.dynamics);
     stats.staticBatches = static_cast<int>(batches.size());
 
+    // An interface that covers the whole screen with an opaque colour (a loading screen) hides the
+    // 3D scene: no camera draws, nor the shadow map or the stretch to the window.
+    const bool covered = ui->prepare(world, w, h);
     std::vector<Camera*> cams;
     for (Camera* c : world.findObjectsOfType<Camera>())
-      if (c->enabled()) cams.push_back(c);
+      if (c->enabled() && !covered) cams.push_back(c);
     std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
     stats.cameras = static_cast<int>(cams.size());
     // The shadow map covers the ground of the picture the player sees: that of the last camera to
@@ -1543,7 +1546,7 @@ struct GlRenderer::Impl {
     if (!shadowCam) shadowCam = Camera::main();
     if (!shadowCam && !cams.empty()) shadowCam = cams.back();
     s.shadowCamera = shadowCam;
-    shadowPass(s, q, shadowCam);
+    if (!covered) shadowPass(s, q, shadowCam);
 
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, sw, sh);
@@ -1561,7 +1564,7 @@ struct GlRenderer::Impl {
       drawCamera(s, *c, vx, vy, vw, vh);
     }
 
-    if (target != frame) upscale(frame, sw, sh, w, h, q.smoothUpscale && (sw != w || sh != h));
+    if (target != frame && !covered) upscale(frame, sw, sh, w, h, q.smoothUpscale && (sw != w || sh != h));
 
     if (!firstFrameDrawn) startup::mark("first frame: 3D");
     // The interface, at full size on top.
@@ -1569,7 +1572,7 @@ struct GlRenderer::Impl {
     glViewport(0, 0, w, h);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    stats.drawCalls += ui->paint(world, w, h, [this](const std::shared_ptr<const Picture>& p, bool smooth) {
+    stats.drawCalls += ui->paint([this](const std::shared_ptr<const Picture>& p, bool smooth) {
       return picture(p, false, smooth);
     });
 

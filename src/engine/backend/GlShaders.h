@@ -22,5 +22,7 @@ extern const char* const kUpscaleVertex;
 extern const char* const kUpscaleFragment;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
+// The interface's plain colours: the vertex colour alone, no texture read (most of a panel's pixels).
+extern const char* const kUiPlainFragment;
 
 }  // namespace hf::gl
