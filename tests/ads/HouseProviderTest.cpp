@@ -290,6 +290,9 @@ TEST_F(HouseCreativesTest, ABannerIsDrawnAtItsPositionAndSize) {
   EXPECT_NEAR(rect->w, 900, 0.5);
   EXPECT_NEAR(rect->h, 750, 0.5);
   EXPECT_NEAR(rect->y, 1080 - 750, 0.5);
+  // It says it is an advert before what it promotes.
+  const std::string title = w().find(path + "/Title")->getComponent<Text>()->text;
+  EXPECT_EQ(title.rfind("Ad ", 0), 0u) << title;
   auto topRect = Ui::of(w()).screenRect(*w().find("HouseAds/Banners/Banner" + std::to_string(top.unit()->id)));
   ASSERT_TRUE(topRect);
   EXPECT_NEAR(topRect->center().x, 960, 0.5);

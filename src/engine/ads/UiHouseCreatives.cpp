@@ -204,7 +204,8 @@ class UiHouseCreatives final : public HouseCreatives {
       t->text = s;
       t->color = color;
     };
-    half("Title", "HAULFIELD  " + b.promo.title, 0.5f, kAccent);
+    // Marked as an advert, so that a promotion's line is not taken for a hint of the level below.
+    half("Title", "Ad  \u00b7  HAULFIELD  " + b.promo.title, 0.5f, kAccent);
     half("Line", b.promo.line, 0.0f, kWhite);
     return o;
   }
