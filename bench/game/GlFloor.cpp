@@ -1,5 +1,6 @@
 // The least a window with OpenGL costs here: the game's own window (SDL2 with a GL 3.3 core
-// context) of the given size, cleared and shown for a few seconds, with nothing of the game in it.
+// context, started as the game starts it) of the given size, cleared and shown for a few seconds,
+// with nothing of the game in it.
 // The memory benchmark measures it beside the game to tell the game's own share from the graphics
 // stack's. With "shaded", it also draws one lit triangle a frame with a small program: what the
 // driver adds as soon as anything is drawn with a shader (its compiler, the code it generates).
@@ -7,6 +8,7 @@
 #include "engine/backend/GlShaders.h"
 #include "engine/backend/RunWindowed.h"
 #include "engine/backend/Window.h"
+#include "engine/platform/ProcessEnvironment.h"
 
 #include <epoxy/gl.h>
 
@@ -40,10 +42,12 @@ void main() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  hf::Window::preloadDriver();
   hf::WindowOptions o;
   o.vsync = false;
   if (argc > 1 && !hf::parseWindowSize(argv[1], o.width, o.height)) return 2;
+  // The window starts as the game's does.
+  hf::quietenWindowStart();
+  hf::Window::preloadDriver();
   const double seconds = argc > 2 ? std::atof(argv[2]) : 4;
   const bool shaded = argc > 3 && std::strcmp(argv[3], "shaded") == 0;
   std::string error;

@@ -15,6 +15,7 @@
 #include "engine/core/Settings.h"
 #include "engine/core/StartupTimeline.h"
 #include "engine/core/World.h"
+#include "engine/platform/ProcessEnvironment.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/prefs/Prefs.h"
 #include "scenes/LevelFile.h"
@@ -109,8 +110,16 @@ void installServices(hf::World& world, const AppOptions& options) {
 }
 
 int run(const AppOptions& given) {
-  // The graphics driver loads beside the game's own set-up.
-  if (!given.headless) hf::Window::preloadDriver();
+  // The graphics driver loads beside the game's own set-up; first, while no other thread runs, the
+  // window's start is spared the work the game has no use for.
+  if (!given.headless) {
+    hf::quietenWindowStart();
+    hf::Window::preloadDriver();
+  }
+  // Every way out of the run, a refused option as much as the window's end, waits for that loading.
+  struct DriverAwaited {
+    ~DriverAwaited() { hf::Window::awaitDriver(); }
+  } driverAwaited;
   if (!given.logFile.empty() && !hf::Log::setFile(given.logFile))
     hf::log("Cannot open log file {}", given.logFile);
 

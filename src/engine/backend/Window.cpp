@@ -12,6 +12,7 @@
 
 #include <dlfcn.h>
 
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -45,16 +46,20 @@ void keepGlDriversLoaded() {}
 
 namespace hf {
 namespace {
-// The preloading thread; joined when the window opens, or at exit when none did.
+// The preloading thread; joined when the window opens or fails to, or by awaitDriver().
 struct DriverPreload {
   std::thread thread;
+  std::mutex mutex;
   ~DriverPreload() { join(); }
   void join() {
+    const std::lock_guard lock(mutex);
     if (thread.joinable()) thread.join();
   }
 };
 DriverPreload g_preload;
 }  // namespace
+
+void Window::awaitDriver() { g_preload.join(); }
 
 void Window::preloadDriver() {
   if (g_preload.thread.joinable()) return;
@@ -67,6 +72,7 @@ void Window::preloadDriver() {
 std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error) {
   auto fail = [&](const std::string& why) -> std::unique_ptr<Window> {
     if (error) *error = why;
+    g_preload.join();
     return nullptr;
   };
   // With no X display (a bare CI shell) draw into EGL pbuffers: the pixels are the same.

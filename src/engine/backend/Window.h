@@ -21,6 +21,10 @@ class Window {
   // Starts loading the graphics driver's libraries on a thread of their own, so that they are ready
   // when the window opens (the game calls it first thing; the window waits for it).
   static void preloadDriver();
+  // Waits until that loading has ended. A program that preloads passes here on every way out (the
+  // window waits by itself, also when it fails to open): the driver's libraries must not still be
+  // starting while the process ends and destroys what their start registered.
+  static void awaitDriver();
   // Opens the window; on failure `error` says why and the result is null.
   static std::unique_ptr<Window> open(const WindowOptions& options, std::string* error = nullptr);
   ~Window();

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/platform/ProcessEnvironment.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,8 +10,6 @@
 #include <algorithm>
 #include <cctype>
 #include <thread>
-
-extern char** environ;
 
 namespace hf {
 namespace {
@@ -58,8 +57,13 @@ bool SystemUrlOpener::launch(const std::string& url) {
   std::string program = "xdg-open";
   std::string arg = url;
   char* argv[] = {program.data(), arg.data(), nullptr};
+  // The player's own environment, as the desktop gave it to the game.
+  std::vector<std::string> env = environmentForChildren();
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
+  const int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, envp.data());
   if (rc != 0) {
     log("Could not open link '{}': xdg-open did not start", url);
     return false;
