@@ -85,7 +85,7 @@ void buildOnFoot(Build& b) {
   ui.instructionText =
       &text(w, "InstructionText", ui.fpCanvas, {0.5f, 0}, {0, 90}, {1400, 70}, "Walk: WASD, the arrows or a stick. Look: drag, the mouse or the right stick", 40)->gameObject();
   ui.enterText =
-      &text(w, "EnterText", ui.fpCanvas, {0.5f, 0.5f}, {-160, -160}, {1100, 80}, "Get in: E or Enter, A on a gamepad, or tap Enter", 46)->gameObject();
+      &text(w, "EnterText", ui.fpCanvas, {0.5f, 0}, {-60, 170}, {1000, 80}, "Get in: E or Enter, A on a gamepad, or tap Enter", 44)->gameObject();
   ui.enterText->setActive(false);
   ui.enterButton = button(b, "EnterButton", ui.fpCanvas, {1, 0}, {-220, 220}, {300, 160}, kGo, "Enter", 56);
   ui.enterButton->setActive(false);

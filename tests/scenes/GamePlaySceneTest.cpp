@@ -102,7 +102,8 @@ TEST_P(GamePlaySceneTest, StartTakesTheIntroAwayAndWalksThePlayerOn) {
 }
 
 // Nothing on a panel lies over anything else on it, on a wide and on a small window: the dialogs'
-// buttons and texts, and the driving view's clock, hint, coupling guide, minimap and controls.
+// buttons and texts, the driving view's clock, hint, coupling guide, minimap and controls, and the
+// on-foot view's stick, texts and enter button.
 TEST_F(GamePlaySceneTest, NothingOnScreenCoversSomethingElse) {
   open("hill", 1);
   for (const char* path : {"PlayUI/PlayPanel", "PlayUI/PlayPanel/CouplingGuide", "DriveCanvas", "PlayUI/MinimapBG",
@@ -123,6 +124,13 @@ TEST_F(GamePlaySceneTest, NothingOnScreenCoversSomethingElse) {
                            "DriveCanvas/Brake", "DriveCanvas/GearSelector", "DriveCanvas/DriveIndicator",
                            "DriveCanvas/NeutralIndicator", "DriveCanvas/ReverseIndicator"})
     driving.push_back(find(path));
+  std::vector<GameObject*> onFoot;
+  for (const char* path : {"HintLayer/HintBackdrop", "FPCanvas/Joystick", "FPCanvas/InstructionText", "FPCanvas/EnterText",
+                           "FPCanvas/EnterButton"}) {
+    onFoot.push_back(find(path));
+    if (onFoot.back()) onFoot.back()->setActive(true);
+  }
+  find("FPCanvas")->setActive(true);
   // One gear's indicator shows at a time; each has to stay clear.
   for (const char* path : {"DriveCanvas/NeutralIndicator", "DriveCanvas/ReverseIndicator"}) find(path)->setActive(true);
   Ui& ui = Ui::of(*world_);
@@ -143,6 +151,7 @@ TEST_F(GamePlaySceneTest, NothingOnScreenCoversSomethingElse) {
     const std::string at = std::to_string(static_cast<int>(size.x)) + "x" + std::to_string(static_cast<int>(size.y));
     for (auto& [name, box] : groups) check(name + " at " + at, box->children());
     check("the driving view at " + at, driving);
+    check("the on-foot view at " + at, onFoot);
   }
 }
 
