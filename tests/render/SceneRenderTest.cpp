@@ -262,6 +262,45 @@ TEST_F(SceneRenderTest, ShadowsFallNearTheCameraAndFarAheadAtEveryQuality) {
   }
 }
 
+TEST_F(SceneRenderTest, UnlitSurfacesShowTheirOwnColourAndLeaveTheLightOfWhatIsDrawnAfter) {
+  // A lamp-like unlit box in the shadow of a block, under a sun and beside a lamp, and a lit glass
+  // box drawn after it in the same frame.
+  Camera* cam = addCamera();
+  cam->clearFlags = CameraClear::SolidColor;
+  RenderSettings::of(w()).fog = false;
+  RenderSettings::of(w()).ambientLight = Vec3(0.1f);
+  w().build([&] {
+    auto* o = w().createObject("Directional Light");
+    o->transform().setEulerAngles({90, 0, 0});
+    auto* sun = o->addComponent<Light>();
+    sun->color = Vec3(1);
+    sun->shadows = LightShadows::Soft;
+    auto* l = w().createObject("Lamp");
+    l->transform().localPosition = {-3, 0, 6};  // reaches the unlit box, not the glass
+    auto* lamp = l->addComponent<Light>();
+    lamp->type = LightType::Point;
+    lamp->color = Vec3(1, 0.3f, 0.3f);
+    lamp->range = 2.5f;
+  });
+  const Vec4 glow(0.2f, 0.5f, 0.9f, 1);
+  MeshRenderer* unlitBox = addBox({-1.2f, 0, 6}, unlit(glow), 0.6f);
+  addBox({-1.2f, 2, 6}, makeMaterial("Block", Vec4(0.8f, 0.8f, 0.8f, 1)), 1.5f);
+  addBox({1.2f, 0, 6}, makeMaterial("Glass", Vec4(0.6f, 0.8f, 0.6f, 0.5f), nullptr, ShaderKind::Transparent), 0.8f);
+  for (int level : {0, 1}) {
+    w().get<Screen>()->qualityLevel = level;
+    auto with = drawFrame();
+    unlitBox->gameObject().setActive(false);
+    auto without = drawFrame();
+    unlitBox->gameObject().setActive(true);
+    const Vec3 u = cam->worldToScreenPoint({-1.2f, 0, 5.7f}, kWidth, kHeight);
+    const Vec4 shown = pixel(*with, Vec2(u));
+    EXPECT_TRUE(near(shown, glow, 0.02f)) << "quality " << level << ": " << shown.r << " " << shown.g << " " << shown.b;
+    const Vec2 glass(cam->worldToScreenPoint({1.2f, 0, 5.6f}, kWidth, kHeight));
+    EXPECT_TRUE(near(pixel(*with, glass), pixel(*without, glass), 0.01f)) << "quality " << level;
+    EXPECT_LT(pixel(*with, glass).g, 0.3f) << "quality " << level << ": the glass is lit, not shown at its own colour";
+  }
+}
+
 TEST_F(SceneRenderTest, StaticBoxesAreMergedIntoFewDraws) {
   addCamera(60, 200);
   auto mat = makeMaterial("Fence", Vec4(0.6f, 0.4f, 0.2f, 1), nullptr, ShaderKind::Unlit);

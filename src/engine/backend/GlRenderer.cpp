@@ -322,7 +322,8 @@ struct GlRenderer::Impl {
   RenderStats stats;
 
   // Scene programs by (pass, lamps lighting the draw, shadow taps, shadow cascades, lit per vertex),
-  // compiled on first use.
+  // compiled on first use. Unlit surfaces draw with the lit program (see drawCamera), so that a
+  // scene builds one program less: each costs the driver about a megabyte.
   enum class Pass { Lit, Unlit, Terrain };
   std::map<std::tuple<Pass, int, int, int, bool>, Program> programs;
   bool programsFailed = false;
@@ -401,10 +402,10 @@ struct GlRenderer::Impl {
   explicit Impl(std::unique_ptr<Window> w) : ownedWindow(std::move(w)), window(*ownedWindow) {}
 
   bool build() {
-    // The plainest variant proves that the scene source compiles on this driver (every screen draws
-    // with it); the lit and terrain variants are built when a frame first draws with them, with the
+    // The plainest variant proves that the scene source compiles on this driver (a screen without
+    // shadows draws with it); the others are built when a frame first draws with them, with the
     // shadow taps and lamps it needs.
-    bool ok = program(Pass::Unlit, 0, 0, 1, false).id != 0;
+    bool ok = program(Pass::Lit, 0, 0, 1, false).id != 0;
     if (!ok) return false;
     glGenVertexArrays(1, &emptyVao);
 
@@ -494,17 +495,13 @@ struct GlRenderer::Impl {
   }
 
   const Program& program(Pass kind, int lamps, int taps, int cascades, bool vertexLight) {
-    if (kind == Pass::Unlit) {
-      lamps = 0;
-      taps = 0;
-    }
+    if (kind == Pass::Unlit) kind = Pass::Lit;
     if (taps == 0) cascades = 1;
     auto [it, fresh] = programs.try_emplace(std::make_tuple(kind, lamps, taps, cascades, vertexLight));
     if (!fresh) return it->second;
     std::string head = fmt::format("#version 330 core\n#define SHADOW_TAPS {}\n#define SHADOW_CASCADES {}\n#define LAMPS {}\n",
                                    taps, cascades, lamps);
     if (vertexLight) head += "#define VERTEX_LIGHT\n";
-    if (kind == Pass::Unlit) head += "#define UNLIT\n";
     if (kind == Pass::Terrain) head += "#define TERRAIN\n";
     Program& p = it->second;
     p.id = gl::buildProgram("scene", head + gl::kSceneVertex, head + gl::kSceneFragment);
@@ -1303,20 +1300,30 @@ struct GlRenderer::Impl {
     glBindTexture(GL_TEXTURE_2D, shadowTex);
 
     // The programs of this view: one per pass and number of lamps, given the camera's uniforms the
-    // first time a draw needs it.
+    // first time a draw needs it. Unlit surfaces draw with the lit program without lamps, its sun
+    // turned off and a white ambient light (so that each pixel is its colour, its glow and the fog).
     const Mat4 identity(1);
     const Vec3 eye = cam.transform().position();
     gatherLamps(s, f, eye);
     std::vector<const Program*> prepared;
     const Program* current = nullptr;
+    const Program* lightsOff = nullptr;  // the program holding the unlit light
     auto use = [&](Pass kind, int lamps) -> const Program* {
-      const Program& p = program(kind, lamps, kind == Pass::Unlit || !shadowed ? 0 : s.shadowTaps, s.shadowCascades, s.vertexLight);
+      const bool unlit = kind == Pass::Unlit;
+      const Program& p = program(kind, lamps, shadowed ? s.shadowTaps : 0, s.shadowCascades, s.vertexLight);
       if (!p.id) return nullptr;
       if (std::find(prepared.begin(), prepared.end(), &p) == prepared.end()) {
         setFrameUniforms(p, s, cam, viewProj);
         prepared.push_back(&p);
+        if (lightsOff == &p) lightsOff = nullptr;
       } else if (current != &p) {
         glUseProgram(p.id);
+      }
+      if (unlit != (lightsOff == &p)) {
+        const Vec3 ambient = unlit ? Vec3(1) : s.ambient, sun = unlit ? Vec3(0) : s.sun.color;
+        glUniform3fv(p.u.ambient, 1, &ambient[0]);
+        glUniform3fv(p.u.sunColor, 1, &sun[0]);
+        lightsOff = unlit ? &p : nullptr;
       }
       current = &p;
       return &p;

@@ -56,7 +56,8 @@ GLuint buildProgram(const char* name, const std::string& vertex, const std::stri
   return p;
 }
 
-// Lit and unlit surfaces, and the terrain (TERRAIN: four layers blended by per-vertex weights).
+// Lit surfaces (unlit ones too, under a white ambient light without sun or lamps), and the terrain
+// (TERRAIN: four layers blended by per-vertex weights).
 const char* const kSceneVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -238,9 +239,7 @@ void main() {
   if (base.a < 0.5) discard;
 #endif
   vec3 color;
-#ifdef UNLIT
-  color = base.rgb;
-#elif defined(VERTEX_LIGHT) && LAMPS == 0
+#if defined(VERTEX_LIGHT) && LAMPS == 0
   color = base.rgb * (vAmbientLight + vSunLight * shadowFactor(vec3(0.0)));
 #else
   vec3 n = normalize(vNormal);
