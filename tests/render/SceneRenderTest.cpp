@@ -314,6 +314,20 @@ TEST_F(SceneRenderTest, StaticBoxesAreMergedIntoFewDraws) {
   // A merged box still shows where it stands.
   const Vec3 at = Camera::main()->worldToScreenPoint({0, 0, 30}, kWidth, kHeight);
   EXPECT_TRUE(near(pixel(*pic, Vec2(at)), Vec4(0.6f, 0.4f, 0.2f, 1)));
+  // A merged draw of more vertices than two-byte indices can number shows whole, as does a moving
+  // mesh of that size (drawn on its own).
+  for (const bool isStatic : {true, false}) {
+    auto* big = w().createObject("Big");
+    w().build([&] {
+      big->transform().localPosition = {0, -3, 12};
+      big->addComponent<MeshRenderer>(Mesh::plane(8, 8, 300), unlit(Vec4(0.2f, 0.9f, 0.3f, 1)), isStatic);
+    });
+    auto whole = drawFrame();
+    for (const Vec3& corner : {Vec3(-3.5f, -3, 8.5f), Vec3(3.5f, -3, 8.5f), Vec3(-3.5f, -3, 15.5f), Vec3(3.5f, -3, 15.5f)})
+      EXPECT_TRUE(near(pixel(*whole, Vec2(Camera::main()->worldToScreenPoint(corner, kWidth, kHeight))), Vec4(0.2f, 0.9f, 0.3f, 1)))
+          << (isStatic ? "static " : "moving ") << corner.x << " " << corner.z;
+    w().destroy(big);
+  }
   // Switching one off rebuilds the batch without it.
   w().find("Box")->setActive(false);
   drawFrame();

@@ -48,6 +48,7 @@ constexpr int kMaxPointLights = 8;
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei indexCount = 0;
+  GLenum indexType = GL_UNSIGNED_INT;
   std::uint64_t revision = 0;
   std::weak_ptr<Mesh> source;
   bool used = false;
@@ -63,6 +64,7 @@ struct GpuTexture {
 struct GpuTerrain {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei indexCount = 0;
+  GLenum indexType = GL_UNSIGNED_INT;
   // Squares of the heightfield drawn on their own, so that those out of view cost nothing.
   struct Chunk {
     GLsizei first = 0, count = 0;              // indices
@@ -80,6 +82,7 @@ struct StaticBatch {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLuint cbo = 0;        // per-vertex colours of plain materials merged into one draw
   GLsizei indexCount = 0;
+  GLenum indexType = GL_UNSIGNED_INT;
   Bounds bounds;
   // Bytes the buffers hold, so that a draw refilled every frame reuses its storage.
   GLsizeiptr vboBytes = 0, iboBytes = 0, cboBytes = 0;
@@ -240,8 +243,31 @@ void setupVertexLayout() {
   glVertexAttrib4f(4, 1, 1, 1, 1);
 }
 
-void uploadGeometry(GLuint& vao, GLuint& vbo, GLuint& ibo, const std::vector<Vertex>& v,
-                    const std::vector<std::uint32_t>& idx) {
+// Indices as the GPU keeps them: two bytes each when the vertices they number are at most 65536
+// (half the memory, here and in the driver's copy), else four.
+struct IndexData {
+  std::vector<std::uint16_t> shorts;
+  const void* data = nullptr;
+  GLsizeiptr bytes = 0;
+  GLenum type = GL_UNSIGNED_INT;
+  IndexData(const std::vector<std::uint32_t>& idx, std::size_t vertices) {
+    if (vertices <= 65536) {
+      shorts.assign(idx.begin(), idx.end());
+      data = shorts.data();
+      bytes = static_cast<GLsizeiptr>(shorts.size() * sizeof(std::uint16_t));
+      type = GL_UNSIGNED_SHORT;
+    } else {
+      data = idx.data();
+      bytes = static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t));
+    }
+  }
+};
+
+GLsizeiptr indexBytes(GLenum type) { return type == GL_UNSIGNED_SHORT ? 2 : 4; }
+
+// Uploads a mesh's geometry; returns the type its indices are drawn with.
+GLenum uploadGeometry(GLuint& vao, GLuint& vbo, GLuint& ibo, const std::vector<Vertex>& v,
+                      const std::vector<std::uint32_t>& idx) {
   if (!vao) {
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &vbo);
@@ -250,11 +276,12 @@ void uploadGeometry(GLuint& vao, GLuint& vbo, GLuint& ibo, const std::vector<Ver
   glBindVertexArray(vao);
   glBindBuffer(GL_ARRAY_BUFFER, vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(), GL_STATIC_DRAW);
+  const IndexData indices(idx, v.size());
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)), idx.data(),
-               GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.bytes, indices.data, GL_STATIC_DRAW);
   setupVertexLayout();
   glBindVertexArray(0);
+  return indices.type;
 }
 
 // Fills a buffer, reusing its storage when the data fits (no reallocation for per-frame draws).
@@ -268,8 +295,9 @@ void fill(GLenum target, GLuint buffer, GLsizeiptr& capacity, const void* data, 
   }
 }
 
-// A merged draw: its geometry, and its colour stream at attribute 4 when it has one.
-void uploadBatch(StaticBatch& b, const Merge& m) {
+// A merged draw: its geometry, and its colour stream at attribute 4 when it has one. Shadow casters
+// (`positionsOnly`) keep only their positions, all that the shadow map reads.
+void uploadBatch(StaticBatch& b, const Merge& m, bool positionsOnly = false) {
   const bool fresh = b.vao == 0;
   if (fresh) {
     glGenVertexArrays(1, &b.vao);
@@ -277,11 +305,23 @@ void uploadBatch(StaticBatch& b, const Merge& m) {
     glGenBuffers(1, &b.ibo);
   }
   glBindVertexArray(b.vao);
-  fill(GL_ARRAY_BUFFER, b.vbo, b.vboBytes, m.mesh.vertices.data(),
-       static_cast<GLsizeiptr>(m.mesh.vertices.size() * sizeof(Vertex)));
-  if (fresh) setupVertexLayout();
-  fill(GL_ELEMENT_ARRAY_BUFFER, b.ibo, b.iboBytes, m.mesh.indices.data(),
-       static_cast<GLsizeiptr>(m.mesh.indices.size() * sizeof(std::uint32_t)));
+  if (positionsOnly) {
+    std::vector<Vec3> positions;
+    positions.reserve(m.mesh.vertices.size());
+    for (const Vertex& v : m.mesh.vertices) positions.push_back(v.position);
+    fill(GL_ARRAY_BUFFER, b.vbo, b.vboBytes, positions.data(), static_cast<GLsizeiptr>(positions.size() * sizeof(Vec3)));
+    if (fresh) {
+      glEnableVertexAttribArray(0);
+      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+    }
+  } else {
+    fill(GL_ARRAY_BUFFER, b.vbo, b.vboBytes, m.mesh.vertices.data(),
+         static_cast<GLsizeiptr>(m.mesh.vertices.size() * sizeof(Vertex)));
+    if (fresh) setupVertexLayout();
+  }
+  const IndexData indices(m.mesh.indices, m.mesh.vertices.size());
+  fill(GL_ELEMENT_ARRAY_BUFFER, b.ibo, b.iboBytes, indices.data, indices.bytes);
+  b.indexType = indices.type;
   b.indexCount = static_cast<GLsizei>(m.mesh.indices.size());
   b.bounds = m.mesh.bounds();
   if (m.colours.empty()) {
@@ -637,7 +677,7 @@ struct GlRenderer::Impl {
     GpuMesh& g = meshes[m.get()];
     g.used = true;
     if (g.vao && g.revision == m->revision && !g.source.expired()) return &g;
-    uploadGeometry(g.vao, g.vbo, g.ibo, m->vertices, m->indices);
+    g.indexType = uploadGeometry(g.vao, g.vbo, g.ibo, m->vertices, m->indices);
     g.indexCount = static_cast<GLsizei>(m->indices.size());
     g.revision = m->revision;
     g.source = m;
@@ -693,7 +733,7 @@ struct GlRenderer::Impl {
         }
     }
     m.indices = std::move(ordered);
-    uploadGeometry(g.vao, g.vbo, g.ibo, m.vertices, m.indices);
+    g.indexType = uploadGeometry(g.vao, g.vbo, g.ibo, m.vertices, m.indices);
     // The layer weights travel in a buffer of their own at attribute 3.
     // A byte a weight: the shaders only use their shares, so all of them are scaled alike to fit
     // 0..1 (negative ones count as none), which leaves every blend as it was.
@@ -786,7 +826,7 @@ struct GlRenderer::Impl {
     for (std::size_t k = i; k < dynamicBatches.size(); ++k) deleteBatch(dynamicBatches[k]);
     dynamicBatches.resize(i);
     dynamicShadows.indexCount = 0;
-    if (!casters.mesh.indices.empty()) uploadBatch(dynamicShadows, casters);
+    if (!casters.mesh.indices.empty()) uploadBatch(dynamicShadows, casters, true);
   }
 
   // Rebuilds the merged static draws when the set of static renderers shown has changed: per
@@ -848,7 +888,7 @@ struct GlRenderer::Impl {
     }
     for (auto& [k, m] : casters) {
       if (m.mesh.indices.empty()) continue;
-      uploadBatch(shadowBatches.emplace_back(), m);
+      uploadBatch(shadowBatches.emplace_back(), m, true);
     }
   }
 
@@ -1139,10 +1179,10 @@ struct GlRenderer::Impl {
     glUniform3fv(p.u.pointDir, slots, &lampDir[0][0]);
   }
 
-  void draw(GLuint vao, GLsizei count, bool shadowPass = false, GLsizei first = 0) {
+  void draw(GLuint vao, GLsizei count, GLenum indexType, bool shadowPass = false, GLsizei first = 0) {
     glBindVertexArray(vao);
-    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(static_cast<std::uintptr_t>(first) * sizeof(std::uint32_t)));
+    glDrawElements(GL_TRIANGLES, count, indexType,
+                   reinterpret_cast<const void*>(static_cast<std::uintptr_t>(first) * static_cast<std::uintptr_t>(indexBytes(indexType))));
     ++stats.drawCalls;
     if (shadowPass) {
       ++stats.shadowDrawCalls;
@@ -1211,15 +1251,15 @@ struct GlRenderer::Impl {
     glUniformMatrix4fv(shadowModel, 1, GL_FALSE, &identity[0][0]);
     if (q.staticShadows)
       for (const auto& b : shadowBatches)
-        if (f.sees(b.bounds)) draw(b.vao, b.indexCount, true);
+        if (f.sees(b.bounds)) draw(b.vao, b.indexCount, b.indexType, true);
     if (dynamicShadows.indexCount > 0 && f.sees(dynamicShadows.bounds))
-      draw(dynamicShadows.vao, dynamicShadows.indexCount, true);
+      draw(dynamicShadows.vao, dynamicShadows.indexCount, dynamicShadows.indexType, true);
     for (MeshRenderer* r : unbatchedDynamics) {
       if (!r->castShadows || !f.sees(r->worldBounds())) continue;
       if (GpuMesh* g = mesh(r->mesh)) {
         const Mat4 m = r->transform().localToWorld();
         glUniformMatrix4fv(shadowModel, 1, GL_FALSE, &m[0][0]);
-        draw(g->vao, g->indexCount, true);
+        draw(g->vao, g->indexCount, g->indexType, true);
       }
     }
     for (Terrain* t : s.terrains) {
@@ -1229,7 +1269,7 @@ struct GlRenderer::Impl {
       const Mat4 m = glm::translate(Mat4(1), origin);
       glUniformMatrix4fv(shadowModel, 1, GL_FALSE, &m[0][0]);
       for (const auto& c : g->chunks)
-        if (f.sees({c.bounds.min + origin, c.bounds.max + origin})) draw(g->vao, c.count, true, c.first);
+        if (f.sees({c.bounds.min + origin, c.bounds.max + origin})) draw(g->vao, c.count, g->indexType, true, c.first);
     }
   }
 
@@ -1330,14 +1370,14 @@ struct GlRenderer::Impl {
     };
     // Lamps, program, material and pose of one mesh draw.
     auto drawMesh = [&](Pass kind, const Material& material, const Bounds& bounds, const Mat4& model, GLuint vao,
-                        GLsizei count) {
+                        GLsizei count, GLenum indexType) {
       const int lamps = kind == Pass::Unlit ? 0 : lampsFor(bounds);
       const Program* p = use(kind, lamps);
       if (!p) return;
       uploadLamps(*p, lamps);
       bindMaterial(*p, material, s.vertexLight);
       p->setModel(model);
-      draw(vao, count);
+      draw(vao, count, indexType);
     };
 
     // Opaque meshes, lit or unlit.
@@ -1349,12 +1389,12 @@ struct GlRenderer::Impl {
           if (b.material->shader == kind && f.sees(b.bounds))
             visible.push_back({drawOrder(eye, b.bounds), &b});
       std::sort(visible.begin(), visible.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-      for (const auto& [d, b] : visible) drawMesh(pass, *b->material, b->bounds, identity, b->vao, b->indexCount);
+      for (const auto& [d, b] : visible) drawMesh(pass, *b->material, b->bounds, identity, b->vao, b->indexCount, b->indexType);
       for (MeshRenderer* r : unbatchedDynamics) {
         const Bounds bounds = r->worldBounds();
         if (r->material->shader != kind || !f.sees(bounds)) continue;
         if (GpuMesh* g = mesh(r->mesh))
-          drawMesh(pass, *r->material, bounds, r->transform().localToWorld(), g->vao, g->indexCount);
+          drawMesh(pass, *r->material, bounds, r->transform().localToWorld(), g->vao, g->indexCount, g->indexType);
       }
     }
     if (programsFailed) return;
@@ -1398,8 +1438,8 @@ struct GlRenderer::Impl {
           p->setModel(model);
         }
         uploadLamps(*p, lamps);
-        if (s.vertexLight) draw(g->vao, c.coarseCount, false, c.coarseFirst);
-        else draw(g->vao, c.count, false, c.first);
+        if (s.vertexLight) draw(g->vao, c.coarseCount, g->indexType, false, c.coarseFirst);
+        else draw(g->vao, c.count, g->indexType, false, c.first);
       }
       glBindSampler(kUnitLayer0, 0);
     }
@@ -1424,7 +1464,7 @@ struct GlRenderer::Impl {
       glDepthMask(GL_FALSE);
       for (auto& [d, r] : order)
         if (GpuMesh* g = mesh(r->mesh))
-          drawMesh(Pass::Lit, *r->material, r->worldBounds(), r->transform().localToWorld(), g->vao, g->indexCount);
+          drawMesh(Pass::Lit, *r->material, r->worldBounds(), r->transform().localToWorld(), g->vao, g->indexCount, g->indexType);
       glDepthMask(GL_TRUE);
       glDisable(GL_BLEND);
     }
