@@ -4,12 +4,16 @@
 #include "engine/backend/RunWindowed.h"
 #include "engine/core/Component.h"
 #include "engine/core/World.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
+#include <thread>
 
 namespace hf::test {
 namespace {
@@ -70,6 +74,49 @@ TEST_F(RunWindowedTest, AFailedPreparationEndsTheRunBeforeAnyFrame) {
   r.prepare = []() -> int { throw std::runtime_error("no level file"); };
   EXPECT_THROW(runWindowed(w(), window(), r), std::runtime_error);
   EXPECT_EQ(counter->updates, 0);
+}
+
+// A generated picture that the first frame shows is painted beside the window, before that frame;
+// one that no frame shows yet (its renderer switched off) is left for when it is needed.
+TEST_F(RunWindowedTest, TheFirstFramesGeneratedPicturesArePaintedBesideTheWindow) {
+  struct Painted {
+    std::atomic<int> times{0};
+    std::thread::id by;
+  };
+  auto generated = [](Painted& record) {
+    auto pic = Picture::make(8, 8);
+    pic->rgba.clear();
+    pic->repaint = [&record](Picture& p) {
+      record.by = std::this_thread::get_id();
+      ++record.times;
+      std::fill(p.rgba.begin(), p.rgba.end(), std::uint8_t{200});
+    };
+    return std::make_shared<Texture>("Generated", pic);
+  };
+  Painted shown, hidden;
+  WindowedRun r = run();
+  int paintedAtStart = -1;
+  r.prepare = [&] {
+    GameObject* seen = w().createObject("Seen");
+    seen->addComponent<MeshRenderer>(Mesh::box(), makeMaterial("Seen", Vec4(1), generated(shown)));
+    GameObject* off = w().createObject("Off");
+    off->addComponent<MeshRenderer>(Mesh::box(), makeMaterial("Off", Vec4(1), generated(hidden)))->setEnabled(false);
+    w().createObject("Counter")->addComponent<FrameCounter>();
+    return 0;
+  };
+  // Its start runs in the first frame's update, before that frame is drawn.
+  struct Watch : Component {
+    Painted* shown = nullptr;
+    int* at = nullptr;
+    void onStart() override { *at = shown->times; }
+  };
+  auto* watch = w().createObject("Watch")->addComponent<Watch>();
+  watch->shown = &shown;
+  watch->at = &paintedAtStart;
+  EXPECT_EQ(runWindowed(w(), window(), r), 0);
+  EXPECT_EQ(paintedAtStart, 1) << "painted before the first frame";
+  EXPECT_NE(shown.by, std::this_thread::get_id()) << "painted beside the window, not in the first frame";
+  EXPECT_EQ(hidden.times, 0);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "engine/render/Quality.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Terrain.h"
+#include "engine/ui/Image.h"
 
 #include <stb_image_write.h>
 
@@ -1679,6 +1680,19 @@ Window& GlRenderer::window() const { return impl_->window; }
 void GlRenderer::finish() const { glFinish(); }
 
 bool GlRenderer::ready() const { return impl_->ready; }
+
+void GlRenderer::paintPicturesAhead(World& world) {
+  auto paint = [](const TextureRef& t) {
+    if (t && t->picture) t->picture->ensurePixels();
+  };
+  for (MeshRenderer* r : world.findObjectsOfType<MeshRenderer>())
+    if (r->enabled() && r->material) paint(r->material->mainTexture());
+  for (Terrain* t : world.findObjectsOfType<Terrain>())
+    if (t->enabled() && t->terrainData)
+      for (const auto& layer : t->terrainData->layers) paint(layer.diffuseTexture);
+  for (Image* image : world.findObjectsOfType<Image>())
+    if (image->enabled() && !image->sprite.empty()) image->sprite.picture->ensurePixels();
+}
 
 void GlRenderer::onRender(World& world) { render(world); }
 

@@ -35,6 +35,11 @@ class GlRenderer : public Subsystem {
 
   // False when a shader failed to build (logged); nothing is drawn then.
   bool ready() const;
+  // Paints the generated pictures that the next frame of `world` uploads (the textures of its
+  // enabled renderers and terrains, the sprites of its interface) and that are not painted yet.
+  // Needs no GL context: a windowed run does it beside the window's opening instead of in the
+  // first frame.
+  static void paintPicturesAhead(World& world);
   void onRender(World& world) override;
   // Draws one frame of `world` into the window's back buffer.
   void render(World& world);

@@ -79,7 +79,12 @@ class Beside {
 int runWindowed(World& world, const WindowOptions& options, const WindowedRun& run) {
   // The world gets ready beside the window; nothing here touches it until the join.
   int prepared = 0;
-  Beside preparing(run.prepare ? std::function<void()>([&] { prepared = run.prepare(); }) : nullptr);
+  // The generated pictures of the first frame are painted there too.
+  Beside preparing(run.prepare ? std::function<void()>([&] {
+    prepared = run.prepare();
+    if (prepared == 0) GlRenderer::paintPicturesAhead(world);
+  })
+                               : nullptr);
   std::string error;
   auto window = Window::open(options, &error);
   if (!window) {
