@@ -547,5 +547,59 @@ TEST_F(PixelInterfaceTest, AnOpaqueColourOverTheWholeScreenHidesTheSceneAndWhatL
   EXPECT_GT(shown.r, cover.r + 0.04f) << "a little of the red box shows through";
 }
 
+TEST_F(PixelInterfaceTest, OverlappingLayersKeptInAPictureOfTheirOwnLookAsDrawnStraightAndFollowEachChange) {
+  const Vec4 bg(0.1f, 0.3f, 0.8f, 1), shadeColour(0, 0, 0, 0.6f), cardColour(0.9f, 0.8f, 0.1f, 0.9f);
+  auto over = [](const Vec4& top, const Vec4& under) {
+    return Vec4(Vec3(top) * top.a + Vec3(under) * (1 - top.a), 1);
+  };
+  // A pop-up: a shade over the screen, a card, and a panel on the card, the last two pictures.
+  const Vec4 panelColour(1, 1, 1, 0.5f);
+  const Vec4 shaded = over(shadeColour, bg), carded = over(panelColour, over(cardColour, shaded));
+  Image* shade = imageAt("Shade", {0.5f, 0.5f}, {kWidth + 2, kHeight + 2}, shadeColour);
+  auto white = Picture::make(4, 4);
+  std::fill(white->rgba.begin(), white->rgba.end(), std::uint8_t{255});
+  Image* card = imageAt("Card", {0.5f, 0.5f}, {240, 200}, cardColour);
+  card->sprite = Sprite::of(white);
+  Image* panel = imageAt("Panel", {0.5f, 0.5f}, {220, 180}, panelColour, &card->gameObject());
+  panel->sprite = Sprite::of(white);
+  auto red = Picture::make(2, 2);
+  for (int i = 0; i < 4; ++i) std::copy_n(std::array<std::uint8_t, 4>{255, 0, 0, 255}.begin(), 4, red->pixel(i % 2, i / 2));
+  Image* badge = imageAt("Badge", {0.06f, 0.5f}, {30, 30}, kWhite);
+  badge->sprite = Sprite::of(red);
+  const Vec4 kRedOpaque(1, 0, 0, 1);
+  auto check = [&](const char* when, Vec2 badgeAt, const Vec4& badgeColour) {
+    auto pic = drawFrame();
+    EXPECT_TRUE(near(pixel(*pic, 5, 5), shaded, 0.012f)) << when << ": the shade";
+    EXPECT_TRUE(near(pixel(*pic, kWidth / 2, kHeight / 2), carded, 0.012f)) << when << ": the card over it";
+    EXPECT_TRUE(near(pixel(*pic, static_cast<int>(badgeAt.x * kWidth), static_cast<int>((1 - badgeAt.y) * kHeight)),
+                     badgeColour, 0.012f))
+        << when << ": the badge";
+    return pic;
+  };
+  check("first", {0.06f, 0.5f}, kRedOpaque);
+  check("again, into a picture of its own", {0.06f, 0.5f}, kRedOpaque);
+  check("from that picture", {0.06f, 0.5f}, kRedOpaque);
+  EXPECT_EQ(renderer_->stats().drawCalls, 1) << "an unchanged interface is laid over the frame in one draw";
+
+  // Moved: drawn where it is and gone from where it was.
+  badge->gameObject().getComponent<RectTransform>()->setAnchoredPosition({0, 60});
+  check("moved", {0.06f, 0.75f}, kRedOpaque);
+  auto pic = drawFrame();
+  EXPECT_TRUE(near(pixel(*pic, static_cast<int>(0.06f * kWidth), kHeight / 2), shaded, 0.012f)) << "no trace left";
+  // Its picture painted again.
+  for (int i = 0; i < 4; ++i) red->pixel(i % 2, i / 2)[1] = 255;
+  ++red->revision;
+  check("repainted", {0.06f, 0.75f}, Vec4(1, 1, 0, 1));
+  // The card's colour, then the shade gone.
+  card->color = Vec4(0.2f, 0.9f, 0.3f, 0.9f);
+  pic = drawFrame();
+  EXPECT_TRUE(near(pixel(*pic, kWidth / 2, kHeight / 2), over(panelColour, over(card->color, shaded)), 0.012f))
+      << "recoloured";
+  shade->gameObject().setActive(false);
+  pic = drawFrame();
+  EXPECT_TRUE(near(pixel(*pic, 5, 5), bg, 0.012f)) << "the shade closed";
+  EXPECT_TRUE(near(pixel(*pic, kWidth / 2, kHeight / 2), over(panelColour, over(card->color, bg)), 0.012f));
+}
+
 }  // namespace
 }  // namespace hf::test

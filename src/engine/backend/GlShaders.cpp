@@ -449,15 +449,20 @@ const char* const kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
+uniform float uPremultiply;  // 1: colour times alpha, for a picture that is laid over the frame later
 out vec4 fragColor;
-void main() { fragColor = texture(uTex, vUv) * vColor; }
+void main() {
+  fragColor = texture(uTex, vUv) * vColor;
+  fragColor.rgb *= mix(1.0, fragColor.a, uPremultiply);
+}
 )";
 
 const char* const kUiPlainFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
+uniform float uPremultiply;
 out vec4 fragColor;
-void main() { fragColor = vColor; }
+void main() { fragColor = vec4(vColor.rgb * mix(1.0, vColor.a, uPremultiply), vColor.a); }
 )";
 
 }  // namespace hf::gl

@@ -47,6 +47,9 @@ struct QuadFrame {
   }
 };
 
+// Frames drawn straight before the interface's own picture is let go.
+constexpr int kKeepUnusedCache = 180;
+
 // Below this many screen pixels a clear middle is not worth the extra triangles.
 constexpr float kSmallestHole = 64.0f * 64.0f;
 
@@ -93,6 +96,8 @@ UiPainter::UiPainter() {
   screenLoc_ = glGetUniformLocation(program_, "uScreen");
   texLoc_ = glGetUniformLocation(program_, "uTex");
   plainScreenLoc_ = glGetUniformLocation(plainProgram_, "uScreen");
+  premultiplyLoc_ = glGetUniformLocation(program_, "uPremultiply");
+  plainPremultiplyLoc_ = glGetUniformLocation(plainProgram_, "uPremultiply");
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
@@ -108,6 +113,7 @@ UiPainter::UiPainter() {
 }
 
 UiPainter::~UiPainter() {
+  dropCache();
   if (atlas_) glDeleteTextures(1, &atlas_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
@@ -136,6 +142,7 @@ unsigned UiPainter::atlasTexture() {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, size, end - first, GL_RED, GL_UNSIGNED_BYTE,
                     glyphs_.picture()->pixel(0, first));
+    ++atlasRevision_;
   }
   return atlas_;
 }
@@ -156,22 +163,162 @@ TexelRect UiPainter::clearRectOf(const std::shared_ptr<const Picture>& p) {
   return r;
 }
 
-void UiPainter::flush(unsigned texture, int& draws) {
-  if (vertices_.empty()) return;
-  if (texture != bound_) {
-    if (texture == 0) {
-      glUseProgram(plainProgram_);
-    } else {
-      if (bound_ == 0 || bound_ == ~0u) glUseProgram(program_);
-      glBindTexture(GL_TEXTURE_2D, texture);
-    }
-    bound_ = texture;
-  }
+void UiPainter::endBatch(unsigned texture, const void* source, std::uint64_t revision) {
+  const int end = static_cast<int>(vertices_.size() / kFloatsPerVertex);
+  const int first = batches_.empty() ? 0 : batches_.back().first + batches_.back().count;
+  if (end > first) batches_.push_back(Batch{texture, source, revision, first, end - first});
+}
+
+int UiPainter::drawBatches(bool premultiplied) {
+  if (batches_.empty()) return 0;
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(float)), vertices_.data(),
                GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size() / kFloatsPerVertex));
+  const float k = premultiplied ? 1.0f : 0.0f;
+  glUseProgram(plainProgram_);
+  glUniform1f(plainPremultiplyLoc_, k);
+  glUseProgram(program_);
+  glUniform1f(premultiplyLoc_, k);
+  unsigned bound = ~0u;
+  for (const Batch& b : batches_) {
+    if (b.texture != bound) {
+      if (b.texture == 0) {
+        glUseProgram(plainProgram_);
+      } else {
+        if (bound == 0 || bound == ~0u) glUseProgram(program_);
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+      }
+      bound = b.texture;
+    }
+    glDrawArrays(GL_TRIANGLES, b.first, b.count);
+  }
+  return static_cast<int>(batches_.size());
+}
+
+Vec4 UiPainter::changedArea() const {
+  const Vec4 all(0, 0, static_cast<float>(width_), static_cast<float>(height_));
+  if (batches_ != lastBatches_ || vertices_.size() != lastVertices_.size()) return all;
+  // Quad by quad (six vertices), the bounds of each that moved or changed, where it was and is.
+  constexpr std::size_t quadFloats = 6 * kFloatsPerVertex;
+  Vec4 area(1e9f, 1e9f, -1e9f, -1e9f);
+  auto grow = [&](const float* q) {
+    for (int v = 0; v < 6; ++v) {
+      area.x = std::min(area.x, q[v * kFloatsPerVertex]);
+      area.y = std::min(area.y, q[v * kFloatsPerVertex + 1]);
+      area.z = std::max(area.z, q[v * kFloatsPerVertex]);
+      area.w = std::max(area.w, q[v * kFloatsPerVertex + 1]);
+    }
+  };
+  for (std::size_t i = 0; i + quadFloats <= vertices_.size(); i += quadFloats)
+    if (!std::equal(vertices_.begin() + static_cast<std::ptrdiff_t>(i),
+                    vertices_.begin() + static_cast<std::ptrdiff_t>(i + quadFloats),
+                    lastVertices_.begin() + static_cast<std::ptrdiff_t>(i))) {
+      grow(&vertices_[i]);
+      grow(&lastVertices_[i]);
+    }
+  return area;
+}
+
+void UiPainter::dropCache() {
+  if (cacheFbo_) glDeleteFramebuffers(1, &cacheFbo_);
+  if (cacheTexture_) glDeleteTextures(1, &cacheTexture_);
+  cacheFbo_ = cacheTexture_ = 0;
+  cacheW_ = cacheH_ = 0;
+  cacheValid_ = false;
+}
+
+bool UiPainter::paintThroughCache(int& draws) {
+  // The pixels the layers cover, counted once for each layer, against those of their bounds: a
+  // picture of its own costs one more textured pass over the bounds, worth it where the layers
+  // overlap (a pop-up's shade, card and rim over the menu), and then only while a frame changes
+  // little of it. A texel read costs about 1.6 times a plain colour's pixel on a software
+  // rasteriser.
+  constexpr double kTextured = 1.6;
+  double cost = 0;
+  Vec4 bounds(1e9f, 1e9f, -1e9f, -1e9f);
+  for (const Batch& b : batches_)
+    for (int v = b.first; v + 6 <= b.first + b.count; v += 6) {
+      const float* q = &vertices_[static_cast<std::size_t>(v) * kFloatsPerVertex];
+      // Corners 0 and 2 of a quad are opposite (see corners()).
+      const float x0 = std::max(std::min(q[0], q[2 * kFloatsPerVertex]), 0.0f);
+      const float y0 = std::max(std::min(q[1], q[2 * kFloatsPerVertex + 1]), 0.0f);
+      const float x1 = std::min(std::max(q[0], q[2 * kFloatsPerVertex]), static_cast<float>(width_));
+      const float y1 = std::min(std::max(q[1], q[2 * kFloatsPerVertex + 1]), static_cast<float>(height_));
+      if (x1 <= x0 || y1 <= y0) continue;
+      cost += static_cast<double>(x1 - x0) * (y1 - y0) * (b.texture == 0 ? 1.0 : kTextured);
+      bounds = Vec4(std::min(bounds.x, x0), std::min(bounds.y, y0), std::max(bounds.z, x1), std::max(bounds.w, y1));
+    }
+  const double boundsArea = bounds.z > bounds.x && bounds.w > bounds.y
+                                ? static_cast<double>(bounds.z - bounds.x) * (bounds.w - bounds.y)
+                                : 0;
+  if (boundsArea <= 0 || cost < 1.5 * kTextured * boundsArea) return false;
+  // What differs from the last frame: a frame that redraws most of it (a panel sliding in) pays
+  // the extra pass for nothing, and is drawn straight.
+  Vec4 changed = changedArea();
+  const double changedPixels =
+      changed.z > changed.x && changed.w > changed.y ? static_cast<double>(changed.z - changed.x) * (changed.w - changed.y) : 0;
+  const bool have = cacheValid_ && cacheW_ == width_ && cacheH_ == height_;
+  if (changedPixels > 0.5 * boundsArea) return false;
+  if (!have) changed = Vec4(0, 0, static_cast<float>(width_), static_cast<float>(height_));
+
+  GLint frame = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &frame);
+  if (!cacheFbo_ || cacheW_ != width_ || cacheH_ != height_) {
+    dropCache();
+    glGenTextures(1, &cacheTexture_);
+    glBindTexture(GL_TEXTURE_2D, cacheTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glGenFramebuffers(1, &cacheFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, cacheFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, cacheTexture_, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(frame));
+    if (!complete) {
+      dropCache();
+      return false;
+    }
+    cacheW_ = width_;
+    cacheH_ = height_;
+    changed = Vec4(0, 0, static_cast<float>(width_), static_cast<float>(height_));
+  }
+  if (changed.z > changed.x && changed.w > changed.y) {
+    // What changed is cleared and drawn again, a pixel wider for the filtering at its edges. The
+    // layers go in as colour times alpha: the picture then holds what they add and how much of
+    // the frame they leave, so that laying it over the frame gives what drawing them there gives.
+    const int x0 = std::max(static_cast<int>(std::floor(changed.x)) - 1, 0);
+    const int y0 = std::max(static_cast<int>(std::floor(changed.y)) - 1, 0);
+    const int x1 = std::min(static_cast<int>(std::ceil(changed.z)) + 1, width_);
+    const int y1 = std::min(static_cast<int>(std::ceil(changed.w)) + 1, height_);
+    glBindFramebuffer(GL_FRAMEBUFFER, cacheFbo_);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, height_ - y1, x1 - x0, y1 - y0);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    draws += drawBatches(true);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(frame));
+  }
+  cacheValid_ = true;
+  compositeCache(bounds);
   ++draws;
-  vertices_.clear();
+  return true;
+}
+
+void UiPainter::compositeCache(const Vec4& area) {
+  // The picture's pixels one for one over the layers' bounds.
+  const float w = static_cast<float>(width_), h = static_cast<float>(height_);
+  const float x0 = std::floor(area.x), y0 = std::floor(area.y), x1 = std::ceil(area.z), y1 = std::ceil(area.w);
+  std::vector<float> v;
+  corners(v, x0, y0, x1, y1, x0 / w, 1 - y0 / h, x1 / w, 1 - y1 / h, Vec4(1));
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
+  glUseProgram(program_);
+  glUniform1f(premultiplyLoc_, 0);
+  glBindTexture(GL_TEXTURE_2D, cacheTexture_);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDrawArrays(GL_TRIANGLES, 0, 6);
 }
 
 bool UiPainter::prepare(World& world, int width, int height) {
@@ -207,7 +354,6 @@ int UiPainter::paint(const TextureOf& textureOf) {
   glUseProgram(program_);
   glUniform2f(screenLoc_, screen.x, screen.y);
   glUniform1i(texLoc_, 0);
-  bound_ = ~0u;
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -235,12 +381,17 @@ int UiPainter::paint(const TextureOf& textureOf) {
   // A full atlas started again during the pass: the earlier layouts may point at cleared glyphs.
   const bool laidOut = glyphs_.resets() == resetsBefore;
 
-  int draws = 0;
+  vertices_.clear();
+  batches_.clear();
   unsigned current = ~0u;
-  auto use = [&](unsigned tex) {
-    if (tex != current) {
-      flush(current, draws);
+  const void* source = nullptr;
+  std::uint64_t revision = 0;
+  auto use = [&](unsigned tex, const void* src, std::uint64_t rev) {
+    if (tex != current || src != source || rev != revision) {
+      endBatch(current, source, revision);
       current = tex;
+      source = src;
+      revision = rev;
     }
   };
   for (std::size_t i = first_; i < items.size(); ++i) {
@@ -252,7 +403,7 @@ int UiPainter::paint(const TextureOf& textureOf) {
       if (fill <= 0) continue;
       const Sprite& sp = item.image->sprite;
       if (sp.empty()) {
-        use(0);
+        use(0, nullptr, 0);
         quad(vertices_, r.x, r.y, r.w * fill, r.h, 0, 1, 1, 0, item.color);
         continue;
       }
@@ -269,7 +420,8 @@ int UiPainter::paint(const TextureOf& textureOf) {
       // clamped, so a clear part that reaches them needs no such border there.
       TexelRect hole = r.w * r.h * fill >= kSmallestHole ? clearRectOf(sp.picture) : TexelRect{};
       const unsigned tex = textureOf(sp.picture, true);
-      use(tex);
+      use(tex, &pic, pic.revision);
+      held_.push_back(sp.picture);
       if (!hole.empty()) {
         const float texelsPerPixel = std::max({static_cast<float>(rw) / r.w, static_cast<float>(rh) / r.h, 1.0f});
         const int border = static_cast<int>(std::ceil(2.5f * texelsPerPixel)) + 1;
@@ -298,11 +450,26 @@ int UiPainter::paint(const TextureOf& textureOf) {
                                   : glyphs_.layout(item.text->text, item.text->fontSize * item.pixelsPerUnit,
                                                    Vec4(r.x, r.y, r.w, r.h), item.text->alignment);
       if (glyphs.empty()) continue;
-      use(atlasTexture());
+      const unsigned atlas = atlasTexture();
+      use(atlas, &glyphs_, atlasRevision_);
       for (const PlacedGlyph& g : glyphs) quad(vertices_, g.x, g.y, g.w, g.h, g.u0, g.v0, g.u1, g.v1, item.color);
     }
   }
-  flush(current, draws);
+  endBatch(current, source, revision);
+  int draws = 0;
+  if (paintThroughCache(draws)) {
+    straightFrames_ = 0;
+  } else {
+    cacheValid_ = false;
+    // A picture not needed for a few seconds (a level's light interface) gives its memory back.
+    if (cacheFbo_ && ++straightFrames_ > kKeepUnusedCache) dropCache();
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    draws += drawBatches(false);
+  }
+  std::swap(vertices_, lastVertices_);
+  std::swap(batches_, lastBatches_);
+  std::swap(held_, lastHeld_);
+  held_.clear();
   glDisable(GL_BLEND);
   items_ = nullptr;
   return draws;

@@ -2,6 +2,7 @@
 // Draws the interface's draw list on top of the scene: images (colour, sprite, fill amount) and
 // texts, in canvas pixels, with as few draws as the texture changes allow.
 #include "engine/backend/GlyphAtlas.h"
+#include "engine/core/Math.h"
 #include "engine/core/Picture.h"
 
 #include <functional>
@@ -44,18 +45,46 @@ class UiPainter {
   GlyphAtlas& glyphs() { return glyphs_; }
 
  private:
-  // Texture 0 is a plain colour, drawn by a program that reads no texture.
-  void flush(unsigned texture, int& draws);
+  // The vertices since the last batch, drawn with one texture (0: a plain colour, drawn by a
+  // program that reads no texture). `source` and `revision` tell a texture's content apart.
+  struct Batch {
+    unsigned texture = 0;
+    const void* source = nullptr;
+    std::uint64_t revision = 0;
+    int first = 0, count = 0;  // vertices
+    bool operator==(const Batch&) const = default;
+  };
+  void endBatch(unsigned texture, const void* source, std::uint64_t revision);
+  // Draws the frame's batches into the bound framebuffer; `premultiplied` for the interface's own
+  // picture (see paint). Returns the number of draws.
+  int drawBatches(bool premultiplied);
+  // Where this frame's vertices differ from the last frame's, in screen pixels (x0, y0, x1, y1);
+  // the whole screen when the batches changed.
+  Vec4 changedArea() const;
+  // Keeps the interface in a picture of its own when its layers overlap a lot (a pop-up's shade,
+  // card and rim over the menu): it is drawn again only where it changed, and laid over the frame
+  // in one pass. False when drawing it straight is cheaper.
+  bool paintThroughCache(int& draws);
+  void compositeCache(const Vec4& area);
+  void dropCache();
   // The glyph atlas's texture, given the rows that changed since the last call. Its rows are the
   // atlas picture's in their order (top row first), so glyphs are read at their atlas fractions.
   unsigned atlasTexture();
   // The clear rectangle of a picture, found once for each of its revisions.
   TexelRect clearRectOf(const std::shared_ptr<const Picture>& p);
   unsigned program_ = 0, plainProgram_ = 0, vao_ = 0, vbo_ = 0, atlas_ = 0;
-  int screenLoc_ = -1, texLoc_ = -1, plainScreenLoc_ = -1;
-  unsigned bound_ = ~0u;  // the program and texture of the last draw in this paint
+  int screenLoc_ = -1, texLoc_ = -1, plainScreenLoc_ = -1, premultiplyLoc_ = -1, plainPremultiplyLoc_ = -1;
+  std::uint64_t atlasRevision_ = 0;  // bumped each time glyphs are sent
   GlyphAtlas glyphs_;
-  std::vector<float> vertices_;
+  std::vector<float> vertices_, lastVertices_;
+  std::vector<Batch> batches_, lastBatches_;
+  // The pictures of this frame's and the last frame's batches, held so that no other picture can
+  // take one's place in memory (and so pass for it) between two frames.
+  std::vector<PictureRef> held_, lastHeld_;
+  unsigned cacheFbo_ = 0, cacheTexture_ = 0;
+  int cacheW_ = 0, cacheH_ = 0;
+  bool cacheValid_ = false;
+  int straightFrames_ = 0;  // drawn straight since the picture was last used
   const std::vector<UiDrawItem>* items_ = nullptr;  // the prepared frame's, and where drawing starts
   std::size_t first_ = 0;
   int width_ = 0, height_ = 0;
