@@ -286,7 +286,7 @@ TEST_F(SceneRenderTest, UnlitSurfacesShowTheirOwnColourAndLeaveTheLightOfWhatIsD
   MeshRenderer* unlitBox = addBox({-1.2f, 0, 6}, unlit(glow), 0.6f);
   addBox({-1.2f, 2, 6}, makeMaterial("Block", Vec4(0.8f, 0.8f, 0.8f, 1)), 1.5f);
   addBox({1.2f, 0, 6}, makeMaterial("Glass", Vec4(0.6f, 0.8f, 0.6f, 0.5f), nullptr, ShaderKind::Transparent), 0.8f);
-  for (int level : {0, 1}) {
+  for (int level : {1, 0}) {
     w().get<Screen>()->qualityLevel = level;
     auto with = drawFrame();
     unlitBox->gameObject().setActive(false);
@@ -297,6 +297,12 @@ TEST_F(SceneRenderTest, UnlitSurfacesShowTheirOwnColourAndLeaveTheLightOfWhatIsD
     EXPECT_TRUE(near(shown, glow, 0.02f)) << "quality " << level << ": " << shown.r << " " << shown.g << " " << shown.b;
     const Vec2 glass(cam->worldToScreenPoint({1.2f, 0, 5.6f}, kWidth, kHeight));
     EXPECT_TRUE(near(pixel(*with, glass), pixel(*without, glass), 0.01f)) << "quality " << level;
+    // At the default quality (drawn first), the sunlit lit and unlit surfaces out of the lamp's
+    // reach all draw with the one scene program the renderer was proved with when it started; the
+    // block the lamp reaches needs one more.
+    if (level == Screen{}.qualityLevel) {
+      EXPECT_EQ(renderer_->stats().scenePrograms, 2);
+    }
     EXPECT_LT(pixel(*with, glass).g, 0.3f) << "quality " << level << ": the glass is lit, not shown at its own colour";
   }
 }

@@ -368,6 +368,7 @@ struct GlRenderer::Impl {
   enum class Pass { Lit, Unlit, Terrain };
   std::map<std::tuple<Pass, int, int, int, bool>, Program> programs;
   bool programsFailed = false;
+  int sceneProgramsBuilt = 0;
   // The shadow map's and the particles' programs, built when a frame first needs them.
   GLuint shadowProgram = 0, billboardProgram = 0, upscaleProgram = 0;
   bool upscaleProgramTried = false;
@@ -443,10 +444,11 @@ struct GlRenderer::Impl {
   explicit Impl(std::unique_ptr<Window> w) : ownedWindow(std::move(w)), window(*ownedWindow) {}
 
   bool build() {
-    // The plainest variant proves that the scene source compiles on this driver (a screen without
-    // shadows draws with it); the others are built when a frame first draws with them, with the
-    // shadow taps and lamps it needs.
-    bool ok = program(Pass::Lit, 0, 0, 1, false).id != 0;
+    // The variant that the default quality draws sunlit surfaces with (the menu's and every
+    // level's) proves that the scene source compiles on this driver; the others are built when a
+    // frame first draws with them, with the shadow taps and lamps it needs.
+    const QualityLevel q = qualityLevel(Screen{}.drawnQualityLevel());
+    bool ok = program(Pass::Lit, 0, sunShadowTaps(q, LightShadows::Soft), sunShadowCascades(q), q.vertexLighting).id != 0;
     if (!ok) return false;
     glGenVertexArrays(1, &emptyVao);
 
@@ -546,6 +548,7 @@ struct GlRenderer::Impl {
     if (kind == Pass::Terrain) head += "#define TERRAIN\n";
     Program& p = it->second;
     p.id = gl::buildProgram("scene", head + gl::kSceneVertex, head + gl::kSceneFragment);
+    ++sceneProgramsBuilt;
     if (p.id) p.u.locate(p.id);
     else programsFailed = true;
     return p;
@@ -1207,11 +1210,17 @@ struct GlRenderer::Impl {
     return glm::orthoLH_NO(-radius, radius, -radius, radius, 0.0f, depthRange) * view;
   }
 
+  // The filter's taps a side and the cascades of a sun's shadows at quality `q`.
+  static int sunShadowTaps(const QualityLevel& q, LightShadows kind) {
+    return kind == LightShadows::Soft ? std::max(q.shadowTaps, 1) : 1;
+  }
+  static int sunShadowCascades(const QualityLevel& q) { return std::clamp(q.shadowCascades, 1, 2); }
+
   void shadowPass(FrameScene& s, const QualityLevel& q, const Camera* mainCam) {
     s.shadowTaps = 0;
     s.shadowCascades = 1;
     if (!s.sun.present || s.sun.shadows == LightShadows::None || !mainCam || q.shadowMapSize <= 0) return;
-    const int cascades = std::clamp(q.shadowCascades, 1, 2);
+    const int cascades = sunShadowCascades(q);
     ensureShadowMap(q.shadowMapSize, cascades, q.filteredShadows);
     // The first map covers a square of shadowDistance around the ground ahead of the camera; a
     // second one the half of it nearest the camera, at twice the density.
@@ -1221,7 +1230,7 @@ struct GlRenderer::Impl {
     s.lightViewProj = shadowViewProj(*mainCam, s.sun.direction, radius, depthRange, q.shadowMapSize);
     if (cascades > 1)
       s.nearLightViewProj = shadowViewProj(*mainCam, s.sun.direction, radius * s.nearScale, depthRange, q.shadowMapSize);
-    s.shadowTaps = s.sun.shadows == LightShadows::Soft ? std::max(q.shadowTaps, 1) : 1;
+    s.shadowTaps = sunShadowTaps(q, s.sun.shadows);
     s.shadowCascades = cascades;
     s.shadowTexel = 1.0f / static_cast<float>(q.shadowMapSize);
 
@@ -1626,6 +1635,7 @@ struct GlRenderer::Impl {
 
     if (!firstFrameDrawn) startup::mark("first frame: interface");
     firstFrameDrawn = true;
+    stats.scenePrograms = sceneProgramsBuilt;
     serveCaptures();
     collectGarbage();
   }

@@ -23,6 +23,7 @@ struct RenderStats {
   std::size_t shadowTriangles = 0;  // drawn into the shadow map
   int staticBatches = 0;    // merged static draws in memory
   int cameras = 0;
+  int scenePrograms = 0;    // variants of the scene shader built so far (each costs the driver memory)
   int sceneWidth = 0;       // pixels of the 3D scene after the resolution scale
   int sceneHeight = 0;
 };
