@@ -149,9 +149,9 @@ void buildPlayPanel(Build& b) {
 
   // The coupling guide: heading error and the ball-to-eye gap, while the tractor is in the zone.
   // Right of the tractor, which the player watches while backing up.
-  ui.couplingGuide = uiPanel(w, "CouplingGuide", ui.playPanel, {1, 1}, {-340, -470}, {460, 170}, kPanelColour);
-  ui.headingErrorText = text(w, "HeadingError", ui.couplingGuide, {0.5f, 1}, {0, -15}, {420, 70}, "Heading --", 42);
-  ui.gapText = text(w, "BallGap", ui.couplingGuide, {0.5f, 0}, {0, 15}, {420, 70}, "Gap --", 42);
+  ui.couplingGuide = uiPanel(w, "CouplingGuide", ui.playPanel, {1, 1}, {-390, -470}, {560, 170}, kPanelColour);
+  ui.headingErrorText = text(w, "HeadingError", ui.couplingGuide, {0.5f, 1}, {0, -15}, {530, 70}, "Heading --", 40);
+  ui.gapText = text(w, "BallGap", ui.couplingGuide, {0.5f, 0}, {0, 15}, {530, 70}, "Gap --", 42);
   ui.couplingGuide->setActive(false);
   ui.playPanel->setActive(false);
 }

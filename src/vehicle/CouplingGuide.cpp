@@ -1,6 +1,7 @@
 #include "vehicle/CouplingGuide.h"
 
 #include "engine/physics/ConfigurableJoint.h"
+#include "engine/vehicle/VehicleController.h"
 #include "engine/ui/Text.h"
 #include "vehicle/GamePlay.h"
 #include "vehicle/TrailerAttach.h"
@@ -60,9 +61,15 @@ void CouplingGuide::onUpdate() {
   if (GuidePanel && GuidePanel.get() != &gameObject()) GuidePanel->setActive(shown);
   if (!shown) return;
   if (hf::Text* text = HeadingText.get()) {
+    // The guide names the way to steer, which reads the same from behind the tractor and in the
+    // view over the roof (there the nose's right is the picture's left). Backing up, steering
+    // towards the nose's side brings it back in line; rolling forwards, the other way.
     const float off = std::fabs(heading_);
-    const char* side = off < 0.05f ? "" : heading_ > 0 ? " right" : " left";
-    text->text = fmt::format("Heading {:.1f}°{}", off, side);
+    const auto* vc = GamePlay::Instance ? GamePlay::Instance->gameObject().getComponent<hf::VehicleController>() : nullptr;
+    const bool forwards = vc && vc->forwardSpeed() > 0.3f;
+    const bool steerRight = (heading_ > 0) != forwards;
+    const char* steer = off < 0.05f ? "" : steerRight ? ", steer right" : ", steer left";
+    text->text = fmt::format("Heading {:.1f}°{}", off, steer);
     text->color = headingWithinReach() ? WithinReachColour : OutOfReachColour;
   }
   if (hf::Text* text = GapText.get()) {

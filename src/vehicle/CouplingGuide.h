@@ -14,7 +14,7 @@ class CouplingGuide : public hf::Component {
  public:
   // Shown while the tractor is in the hitch zone; holds the two texts.
   hf::Ref<hf::GameObject> GuidePanel;
-  // "Heading 1.8°" and "Gap 0.42 m".
+  // "Heading 1.8°, steer right" (the way to steer to put it in line) and "Gap 0.42 m".
   hf::Ref<hf::Text> HeadingText;
   hf::Ref<hf::Text> GapText;
   hf::Vec4 WithinReachColour{0.25f, 0.9f, 0.3f, 1};

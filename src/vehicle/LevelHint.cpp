@@ -31,7 +31,8 @@ LevelHint::Hint LevelHint::current() const {
   if (vc && !vc->engineRunning()) return {"Start the engine", "Enter, A on a gamepad, or the Start engine button"};
   if (shown(CouplingGuide))
     return {"Reverse into the green zone", "Back up slowly in line: the tractor stops at the drawbar"};
-  return {"Reverse into the green zone", "Back up: S, Down, left trigger, or gear R and Gas. Steer: A/D or arrows"};
+  return {"Reverse into the green zone",
+          "Back up: S, left trigger, or gear R and Gas. Steer: A/D, left stick, or slide the mouse on Gas"};
 }
 
 void LevelHint::onUpdate() {

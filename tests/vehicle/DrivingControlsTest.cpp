@@ -101,6 +101,47 @@ TEST_F(DrivingControlsTest, TouchButtonsSteerGraduallyAndDriveTheVehicle) {
   EXPECT_FLOAT_EQ(vc->controls.brake, 0);
 }
 
+// One mouse cannot hold Gas and a steering button at once: sideways on a held pedal it steers.
+TEST_F(DrivingControlsTest, TheMouseSteersByMovingSidewaysOnAHeldPedal) {
+  VehicleController* vc = makeTractor();
+  DrivingControls* c = makeControls();
+  frames(1);
+  const float width = Ui::of(w()).screenRect(c->gasButton->gameObject())->w;
+  const float fullLock = width * c->mouseSteerWidths;
+
+  for (const Ref<PointerEvents>* pedal : {&c->gasButton, &c->brakeButton}) {
+    const Vec2 at = centre(*pedal);
+    input().pointerDown(Input::kMouse, at);
+    frames(2);
+    EXPECT_FLOAT_EQ(vc->controls.steer, 0) << "pressing the pedal alone does not steer";
+    input().pointerMove(Input::kMouse, at + Vec2(-fullLock * 0.5f, 4));
+    frames(2);
+    EXPECT_NEAR(vc->controls.steer, -0.5f, 0.02f) << "half the travel to the left: half lock left";
+    // The pointer may leave the pedal: the pedal stays pressed and the steer follows the pointer.
+    input().pointerMove(Input::kMouse, at + Vec2(fullLock * 3, -width));
+    frames(2);
+    EXPECT_FLOAT_EQ(vc->controls.steer, 1);
+    EXPECT_FLOAT_EQ(pedal == &c->gasButton ? vc->controls.throttle : vc->controls.brake, 1);
+    input().pointerUp(Input::kMouse, at + Vec2(fullLock * 3, -width));
+    advance(0.5);
+    EXPECT_FLOAT_EQ(vc->controls.steer, 0) << "let go, the wheels are straight again";
+    EXPECT_FLOAT_EQ(vc->controls.throttle + vc->controls.brake, 0);
+  }
+
+  // A finger sliding on the pedal does not steer: touch steers by its own buttons.
+  const Vec2 gas = centre(c->gasButton);
+  input().pointerDown(1, gas);
+  input().pointerMove(1, gas + Vec2(-fullLock, 0));
+  frames(3);
+  EXPECT_FLOAT_EQ(vc->controls.throttle, 1);
+  EXPECT_FLOAT_EQ(vc->controls.steer, 0);
+  input().pointerUp(1, gas);
+  // The mouse on a steering button still steers by that button.
+  input().pointerDown(Input::kMouse, centre(c->leftButton));
+  advance(0.5);
+  EXPECT_FLOAT_EQ(vc->controls.steer, -1);
+}
+
 TEST_F(DrivingControlsTest, StyleSwitchesAtRunTimeToTheSteeringWheel) {
   VehicleController* vc = makeTractor();
   DrivingControls* c = makeControls();

@@ -120,7 +120,8 @@ TEST_F(CouplingGuideTest, ShowsTheHeadingErrorAndTheGapOnlyInTheHitchZone) {
   ASSERT_TRUE(guidePanel->activeSelf());
   EXPECT_NEAR(guide->headingError(), 5, 0.3f);
   EXPECT_EQ(heading->text.rfind("Heading 5.0°", 0), 0u) << heading->text;
-  EXPECT_NE(heading->text.find("right"), std::string::npos);
+  // Backing up (or standing), steering towards the nose's side brings it back in line.
+  EXPECT_NE(heading->text.find("steer right"), std::string::npos) << heading->text;
   EXPECT_GT(guide->gap(), 1.8f);
   EXPECT_LT(guide->gap(), 2.4f);
   EXPECT_EQ(gap->text.substr(0, 4), "Gap ");
@@ -134,7 +135,12 @@ TEST_F(CouplingGuideTest, ShowsTheHeadingErrorAndTheGapOnlyInTheHitchZone) {
   steps(2);
   frames(1);
   EXPECT_NEAR(guide->headingError(), -3, 0.3f);
-  EXPECT_NE(heading->text.find("left"), std::string::npos);
+  EXPECT_NE(heading->text.find("steer left"), std::string::npos) << heading->text;
+  // Rolling forwards the same error wants the wheel the other way.
+  body->setVelocity(body->gameObject().transform().forward() * 1.5f);
+  frames(1);
+  EXPECT_NE(heading->text.find("steer right"), std::string::npos) << heading->text;
+  body->setVelocity({0, 0, 0});
 
   // In line and close: both green.
   body->teleport({0, 0, coupledZ() + 0.2f}, Quat(1, 0, 0, 0));

@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/PointerEvents.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/vehicle/GearSelector.h"
 #include "engine/vehicle/SteeringWheel.h"
@@ -94,6 +95,20 @@ bool DrivingControls::reverseBySelector(float ahead, float back, bool buttonGas)
   return gs->position() == GearSelector::Reverse;
 }
 
+float DrivingControls::mousePedalSteer() const {
+  for (const Ref<PointerEvents>* pedal : {&gasButton, &brakeButton}) {
+    PointerEvents* p = pedal->get();
+    auto travel = p ? p->mouseTravel() : std::nullopt;
+    if (!travel) continue;
+    auto* rt = p->gameObject().getComponent<RectTransform>();
+    auto rect = rt ? rt->screenRect() : std::nullopt;
+    const float fullLock = rect ? rect->w * mouseSteerWidths : 0;
+    if (!(fullLock > 0)) continue;
+    return std::clamp(travel->x / fullLock, -1.0f, 1.0f);
+  }
+  return 0;
+}
+
 void DrivingControls::onUpdate() {
   if (ControlStyle want = style(world()); want != shown_) showStyle(want);
   Input& in = Input::of(world());
@@ -109,7 +124,7 @@ void DrivingControls::onUpdate() {
 
   // The wheel and the gamepad's stick are analogue: whichever turns furthest steers.
   auto stronger = [](float a, float b) { return std::abs(b) > std::abs(a) ? b : a; };
-  float steer = stronger(digitalSteer_, in.axis("Gamepad Steer"));
+  float steer = stronger(stronger(digitalSteer_, in.axis("Gamepad Steer")), mousePedalSteer());
   if (!touchStyle)
     if (SteeringWheel* w = steeringWheel.get()) steer = stronger(steer, w->steer());
 

@@ -11,8 +11,10 @@
 // semi-automatic gears). The on-screen gas and brake pedals act in whatever gear the selector shows.
 // A gamepad in the window drives by Input's analogue axes: "Gamepad Steer" (the left stick) steers
 // by how far it is pushed, "Gamepad Gas" and "Gamepad Brake" (the triggers) by how far they are
-// pulled. With several at once the strongest
-// steer and the largest gas and brake count.
+// pulled. One mouse cannot hold a pedal and a steering button at once, so while the mouse's button
+// holds Gas or Brake, moving it sideways steers like the stick: full lock `mouseSteerWidths` pedal
+// widths to either side of where it went down (touches are not affected). With several at once the
+// strongest steer and the largest gas and brake count.
 //
 // The controls write the vehicle's VehicleControls whenever what they ask changes, so that another
 // source (an automation script, a test driver) can drive while the player touches nothing. Switched
@@ -50,6 +52,7 @@ class DrivingControls : public Component {
 
   float steerRate = 2.5f;   // full lock per second while a steering button or key is held
   float centreRate = 4.0f;  // full lock per second back to straight once released
+  float mouseSteerWidths = 0.6f;  // sideways travel of the mouse on a held pedal for full lock
 
   // What the player asks this frame.
   const VehicleControls& output() const { return out_; }
@@ -67,6 +70,8 @@ class DrivingControls : public Component {
   // Keyboard and gamepad reverse through the gear selector (see the top comment); true while the
   // selector stands at reverse. `ahead` and `back` are the keys' and triggers' pedals.
   bool reverseBySelector(float ahead, float back, bool buttonGas);
+  // The steer asked by the mouse moving sideways on a held pedal, -1..1; 0 when no pedal is held by it.
+  float mousePedalSteer() const;
   void write();
 
   VehicleControls out_;
