@@ -32,7 +32,7 @@ LevelHint::Hint LevelHint::current() const {
   if (shown(CouplingGuide))
     return {"Reverse into the green zone", "Back up slowly in line: the tractor stops at the drawbar"};
   return {"Reverse into the green zone",
-          "Back up: S, left trigger, or gear R and Gas. Steer: A/D, left stick, or slide the mouse on Gas"};
+          "Back up: S, Down, left trigger, or R + Gas. Steer: A/D, left stick, mouse across Gas"};
 }
 
 void LevelHint::onUpdate() {
