@@ -230,9 +230,9 @@ bool UiPainter::paintThroughCache(int& draws) {
   // The pixels the layers cover, counted once for each layer, against those of their bounds: a
   // picture of its own costs one more textured pass over the bounds, worth it where the layers
   // overlap (a pop-up's shade, card and rim over the menu), and then only while a frame changes
-  // little of it. A texel read costs about 1.6 times a plain colour's pixel on a software
-  // rasteriser.
-  constexpr double kTextured = 1.6;
+  // little of it. On a software rasteriser a texel read costs about 1.6 times a plain colour's
+  // pixel, a filtered picture's about 2.4 times.
+  constexpr double kTexel = 1.6, kFiltered = 2.4;
   double cost = 0;
   Vec4 bounds(1e9f, 1e9f, -1e9f, -1e9f);
   for (const Batch& b : batches_)
@@ -244,13 +244,13 @@ bool UiPainter::paintThroughCache(int& draws) {
       const float x1 = std::min(std::max(q[0], q[2 * kFloatsPerVertex]), static_cast<float>(width_));
       const float y1 = std::min(std::max(q[1], q[2 * kFloatsPerVertex + 1]), static_cast<float>(height_));
       if (x1 <= x0 || y1 <= y0) continue;
-      cost += static_cast<double>(x1 - x0) * (y1 - y0) * (b.texture == 0 ? 1.0 : kTextured);
+      cost += static_cast<double>(x1 - x0) * (y1 - y0) * (b.texture == 0 ? 1.0 : b.source == &glyphs_ ? kTexel : kFiltered);
       bounds = Vec4(std::min(bounds.x, x0), std::min(bounds.y, y0), std::max(bounds.z, x1), std::max(bounds.w, y1));
     }
   const double boundsArea = bounds.z > bounds.x && bounds.w > bounds.y
                                 ? static_cast<double>(bounds.z - bounds.x) * (bounds.w - bounds.y)
                                 : 0;
-  if (boundsArea <= 0 || cost < 1.5 * kTextured * boundsArea) return false;
+  if (boundsArea <= 0 || cost < 1.25 * kTexel * boundsArea) return false;
   // What differs from the last frame: a frame that redraws most of it (a panel sliding in) pays
   // the extra pass for nothing, and is drawn straight.
   Vec4 changed = changedArea();
