@@ -42,6 +42,8 @@ void GameManager::onStart() {
   RewardedVideoCount = 0;
   SelectedHillLevel = SelectedOffroadLevel = SelectedCityLevel = SelectedBumpyLevel = nullptr;
   SelectedTractor = nullptr;
+  // A first start writes the starting balance and each mode's first level: one commit.
+  hf::Prefs::Batch batch(hf::prefs());
   SetData();
   SetTractorAndTrailerLockedStatus();
   SetOffroadModeLevelsStatus();

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 
@@ -31,6 +32,22 @@ struct PrefsTest : ::testing::Test {
   void TearDown() override {
     fs::remove_all(dir);
     Log::setStderr(true);
+  }
+  // Runs `steps` in a child process; they end in die(), with their store still open.
+  static void inAKilledProcess(const std::function<void()>& steps) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      steps();
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+  }
+  [[noreturn]] static void die() {
+    kill(getpid(), SIGKILL);
+    _exit(0);
   }
 };
 }  // namespace
@@ -77,27 +94,67 @@ TEST_F(PrefsTest, SaveCommitsAndFlushKeepsTheRest) {
 }
 
 TEST_F(PrefsTest, KilledProcessKeepsWhatItSaved) {
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  inAKilledProcess([&] {
     auto p = Prefs::open(dir);
     p->setInt("Saved", 42);
     p->setString("SavedText", "yes");
     p->save();
     p->setInt("Unsaved", 1);
     p->setInt("Saved", 99);
-    kill(getpid(), SIGKILL);
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status));
+    die();
+  });
   auto p = Prefs::open(dir);
   EXPECT_TRUE(p->persistent());
   EXPECT_EQ(p->getInt("Saved"), 42);
   EXPECT_EQ(p->getString("SavedText"), "yes");
   EXPECT_FALSE(p->hasKey("Unsaved"));
   EXPECT_FALSE(Log::contains("damaged"));
+}
+
+TEST_F(PrefsTest, ABatchCommitsItsSavesOnceAndAKillInsideItKeepsNoneOfThem) {
+  inAKilledProcess([&] {
+    auto p = Prefs::open(dir);
+    p->setInt("Before", 1);
+    p->save();
+    Prefs::Batch batch(*p);
+    p->setInt("A", 1);
+    p->save();
+    p->setInt("B", 2);
+    p->save();
+    die();
+  });
+  {
+    auto p = Prefs::open(dir);
+    EXPECT_EQ(p->getInt("Before"), 1);
+    EXPECT_FALSE(p->hasKey("A") || p->hasKey("B")) << "a batch cut short leaves none of its writes";
+  }
+
+  auto p = Prefs::open(dir);
+  {
+    Prefs::Batch outer(*p);
+    p->setInt("A", 1);
+    EXPECT_TRUE(p->save());
+    EXPECT_EQ(p->getInt("A"), 1) << "reads see the write at once";
+    {
+      Prefs::Batch inner(*p);
+      p->setString("B", "two");
+      p->save();
+    }
+    EXPECT_EQ(p->commits(), 0u) << "only the outermost batch commits";
+    EXPECT_FALSE(Prefs::open(dir)->hasKey("A"));
+  }
+  EXPECT_EQ(p->commits(), 1u);
+  EXPECT_EQ(p->pendingCount(), 0u);
+  auto q = Prefs::open(dir);
+  EXPECT_EQ(q->getInt("A"), 1);
+  EXPECT_EQ(q->getString("B"), "two");
+  // A batch in which nothing asked for a save commits nothing: its writes stay pending.
+  {
+    Prefs::Batch batch(*p);
+    p->setInt("C", 3);
+  }
+  EXPECT_EQ(p->commits(), 1u);
+  EXPECT_EQ(p->pendingCount(), 1u);
 }
 
 TEST_F(PrefsTest, DamagedFileIsMovedAsideAndTheGameStartsAfresh) {

@@ -547,6 +547,29 @@ TEST_F(PixelInterfaceTest, AnOpaqueColourOverTheWholeScreenHidesTheSceneAndWhatL
   EXPECT_GT(shown.r, cover.r + 0.04f) << "a little of the red box shows through";
 }
 
+TEST_F(PixelInterfaceTest, TheFirstFramesPlainColoursLookAsLaterOnesWithOneProgramLess) {
+  // A shade over the screen, an opaque box and a translucent one over it: the first frame draws
+  // them straight with the textured program, the next ones with the plain program (the second
+  // through the interface's own picture, the third from it).
+  const Vec4 bg(0.1f, 0.3f, 0.8f, 1), shadeColour(0, 0, 0, 0.45f), boxColour(0.9f, 0.7f, 0.1f, 1),
+      glassColour(0.2f, 0.9f, 0.4f, 0.6f);
+  imageAt("Shade", {0.5f, 0.5f}, {kWidth + 2, kHeight + 2}, shadeColour);
+  imageAt("Box", {0.4f, 0.5f}, {60, 45}, boxColour);
+  imageAt("Glass", {0.55f, 0.5f}, {60, 45}, glassColour);
+  auto over = [](const Vec4& top, const Vec4& under) { return Vec4(Vec3(top) * top.a + Vec3(under) * (1 - top.a), 1); };
+  auto first = drawFrame();
+  EXPECT_EQ(renderer_->stats().interfacePrograms, 1);
+  EXPECT_TRUE(near(pixel(*first, 5, 5), over(shadeColour, bg), 0.012f));
+  EXPECT_TRUE(near(pixel(*first, static_cast<int>(0.38f * kWidth), kHeight / 2), boxColour, 0.012f));
+  EXPECT_TRUE(near(pixel(*first, static_cast<int>(0.58f * kWidth), kHeight / 2), over(glassColour, over(shadeColour, bg)),
+                   0.012f));
+  for (const char* when : {"second", "third"}) {
+    auto later = drawFrame();
+    EXPECT_EQ(renderer_->stats().interfacePrograms, 2) << when;
+    EXPECT_LE(largestDifference(*first, *later), 1) << when;
+  }
+}
+
 TEST_F(PixelInterfaceTest, OverlappingLayersKeptInAPictureOfTheirOwnLookAsDrawnStraightAndFollowEachChange) {
   const Vec4 bg(0.1f, 0.3f, 0.8f, 1), shadeColour(0, 0, 0, 0.6f), cardColour(0.9f, 0.8f, 0.1f, 0.9f);
   auto over = [](const Vec4& top, const Vec4& under) {

@@ -57,6 +57,7 @@ TEST_F(GameManagerTest, FirstRunGrantsCoinsAndOpensLevelOneOfEveryMode) {
   EXPECT_EQ(gm->SelectedHillLevel, nullptr);
   EXPECT_FALSE(gm->IsHillMode || gm->IsOffroadMode || gm->IsCityMode || gm->IsBumpyMode);
   EXPECT_TRUE(screen().keepAwake);
+  EXPECT_EQ(prefs().commits(), 1u) << "a first start's values are committed together";
   auto saved = reopen();
   EXPECT_EQ(saved->getInt("Curreny", -1), 100);
   EXPECT_EQ(saved->getInt("GameStartCount", -1), 1) << "saved along with the later explicit saves";

@@ -1636,6 +1636,7 @@ struct GlRenderer::Impl {
     if (!firstFrameDrawn) startup::mark("first frame: interface");
     firstFrameDrawn = true;
     stats.scenePrograms = sceneProgramsBuilt;
+    stats.interfacePrograms = ui->programsBuilt();
     serveCaptures();
     collectGarbage();
   }

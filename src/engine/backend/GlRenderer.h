@@ -24,6 +24,7 @@ struct RenderStats {
   int staticBatches = 0;    // merged static draws in memory
   int cameras = 0;
   int scenePrograms = 0;    // variants of the scene shader built so far (each costs the driver memory)
+  int interfacePrograms = 0;  // the interface's programs built so far
   int sceneWidth = 0;       // pixels of the 3D scene after the resolution scale
   int sceneHeight = 0;
 };

@@ -58,6 +58,22 @@ bool offScreen(const Rect& r, int width, int height, float margin) {
          r.x + r.w < -margin || r.y + r.h < -margin;
 }
 
+// A square texture of one byte a texel (coverage), read as white with that alpha, left bound.
+GLuint coverageTexture(int size, const std::uint8_t* texels) {
+  GLuint id = 0;
+  glGenTextures(1, &id);
+  glBindTexture(GL_TEXTURE_2D, id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, texels);
+  const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  return id;
+}
+
 }  // namespace
 
 TexelRect largestClearRect(const Picture& p) {
@@ -91,13 +107,15 @@ TexelRect largestClearRect(const Picture& p) {
 UiPainter::UiPainter() {
   const std::string head = "#version 330 core\n";
   program_ = gl::buildProgram("interface", head + gl::kUiVertex, head + gl::kUiFragment);
-  plainProgram_ = gl::buildProgram("interface colour", head + gl::kUiVertex, head + gl::kUiPlainFragment);
-  if (!program_ || !plainProgram_) return;
+  if (!program_) return;
   screenLoc_ = glGetUniformLocation(program_, "uScreen");
   texLoc_ = glGetUniformLocation(program_, "uTex");
-  plainScreenLoc_ = glGetUniformLocation(plainProgram_, "uScreen");
   premultiplyLoc_ = glGetUniformLocation(program_, "uPremultiply");
-  plainPremultiplyLoc_ = glGetUniformLocation(plainProgram_, "uPremultiply");
+  // Plain colours of the first frame: one full texel, in the glyph atlas's format and sampling, so
+  // that the driver reuses the code it makes for texts (see paint).
+  const std::uint8_t full = 255;
+  white_ = coverageTexture(1, &full);
+  glBindTexture(GL_TEXTURE_2D, 0);
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
@@ -115,6 +133,7 @@ UiPainter::UiPainter() {
 UiPainter::~UiPainter() {
   dropCache();
   if (atlas_) glDeleteTextures(1, &atlas_);
+  if (white_) glDeleteTextures(1, &white_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (program_) glDeleteProgram(program_);
@@ -125,16 +144,7 @@ unsigned UiPainter::atlasTexture() {
   constexpr int size = GlyphAtlas::kAtlasSize;
   if (!atlas_) {
     // Made empty: only the rows that hold glyphs are ever read, and only those are sent.
-    glGenTextures(1, &atlas_);
-    glBindTexture(GL_TEXTURE_2D, atlas_);
-    // One byte a texel (the atlas' coverage), read as white with that alpha.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
-    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    atlas_ = coverageTexture(size, nullptr);
   }
   const auto [first, end] = glyphs_.takeChangedRows();
   if (first < end) {
@@ -174,19 +184,21 @@ int UiPainter::drawBatches(bool premultiplied) {
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(float)), vertices_.data(),
                GL_STREAM_DRAW);
   const float k = premultiplied ? 1.0f : 0.0f;
-  glUseProgram(plainProgram_);
-  glUniform1f(plainPremultiplyLoc_, k);
+  if (plainProgram_) {
+    glUseProgram(plainProgram_);
+    glUniform1f(plainPremultiplyLoc_, k);
+  }
   glUseProgram(program_);
   glUniform1f(premultiplyLoc_, k);
-  unsigned bound = ~0u;
+  // Without the plain program (the first frame), a plain colour is the textured program reading
+  // the white texel: the same colour, times one.
+  unsigned bound = ~0u, using_ = program_;
   for (const Batch& b : batches_) {
     if (b.texture != bound) {
-      if (b.texture == 0) {
-        glUseProgram(plainProgram_);
-      } else {
-        if (bound == 0 || bound == ~0u) glUseProgram(program_);
-        glBindTexture(GL_TEXTURE_2D, b.texture);
-      }
+      const unsigned program = b.texture == 0 && plainProgram_ ? plainProgram_ : program_;
+      if (program != using_) glUseProgram(program);
+      using_ = program;
+      if (program == program_) glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : white_);
       bound = b.texture;
     }
     glDrawArrays(GL_TRIANGLES, b.first, b.count);
@@ -348,9 +360,24 @@ int UiPainter::paint(const TextureOf& textureOf) {
   const auto& items = *items_;
   const int width = width_, height = height_;
 
+  // The program for plain colours is built once the first frame is on screen: the driver makes
+  // code for each program and for each set of values its fragments read, and the first frame
+  // shows sooner without. Until then plain colours are drawn as a white texel.
+  if (paintedOnce_ && !plainTried_) {
+    plainTried_ = true;
+    const std::string head = "#version 330 core\n";
+    plainProgram_ = gl::buildProgram("interface colour", head + gl::kUiVertex, head + gl::kUiPlainFragment);
+    if (plainProgram_) {
+      plainScreenLoc_ = glGetUniformLocation(plainProgram_, "uScreen");
+      plainPremultiplyLoc_ = glGetUniformLocation(plainProgram_, "uPremultiply");
+    }
+  }
+  paintedOnce_ = true;
   const Vec2 screen(static_cast<float>(width), static_cast<float>(height));
-  glUseProgram(plainProgram_);
-  glUniform2f(plainScreenLoc_, screen.x, screen.y);
+  if (plainProgram_) {
+    glUseProgram(plainProgram_);
+    glUniform2f(plainScreenLoc_, screen.x, screen.y);
+  }
   glUseProgram(program_);
   glUniform2f(screenLoc_, screen.x, screen.y);
   glUniform1i(texLoc_, 0);

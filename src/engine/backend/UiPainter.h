@@ -34,7 +34,7 @@ class UiPainter {
 
   UiPainter();
   ~UiPainter();
-  bool ready() const { return program_ != 0 && plainProgram_ != 0; }
+  bool ready() const { return program_ != 0; }
   // Lays the frame's interface out for a screen of width x height pixels. True when an opaque plain
   // colour covers the whole screen (a loading screen): nothing under it, the 3D scene included,
   // can be seen, and paint starts from there.
@@ -43,10 +43,13 @@ class UiPainter {
   // draws.
   int paint(const TextureOf& textureOf);
   GlyphAtlas& glyphs() { return glyphs_; }
+  // The interface's shader programs built so far: one for the first frame, two from the second on.
+  int programsBuilt() const { return (program_ != 0) + (plainProgram_ != 0); }
 
  private:
   // The vertices since the last batch, drawn with one texture (0: a plain colour, drawn by a
-  // program that reads no texture). `source` and `revision` tell a texture's content apart.
+  // program that reads no texture, or in the first frame as a white texel; see paint). `source` and
+  // `revision` tell a texture's content apart.
   struct Batch {
     unsigned texture = 0;
     const void* source = nullptr;
@@ -72,7 +75,8 @@ class UiPainter {
   unsigned atlasTexture();
   // The clear rectangle of a picture, found once for each of its revisions.
   TexelRect clearRectOf(const std::shared_ptr<const Picture>& p);
-  unsigned program_ = 0, plainProgram_ = 0, vao_ = 0, vbo_ = 0, atlas_ = 0;
+  unsigned program_ = 0, plainProgram_ = 0, vao_ = 0, vbo_ = 0, atlas_ = 0, white_ = 0;
+  bool plainTried_ = false, paintedOnce_ = false;
   int screenLoc_ = -1, texLoc_ = -1, plainScreenLoc_ = -1, premultiplyLoc_ = -1, plainPremultiplyLoc_ = -1;
   std::uint64_t atlasRevision_ = 0;  // bumped each time glyphs are sent
   GlyphAtlas glyphs_;

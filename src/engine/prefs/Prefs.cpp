@@ -251,6 +251,10 @@ void Prefs::setString(std::string_view key, std::string value) {
 }
 
 bool Prefs::save() {
+  if (batches_ > 0) {
+    saveWanted_ = true;
+    return true;
+  }
   if (!db_) {
     pending_.clear();  // a memory-only store has nowhere else to put them
     return true;
@@ -284,7 +288,16 @@ bool Prefs::save() {
     return false;
   }
   pending_.clear();
+  ++commits_;
   return true;
+}
+
+bool Prefs::Batch::end() {
+  if (!open_) return true;
+  open_ = false;
+  if (--prefs_.batches_ > 0 || !prefs_.saveWanted_) return true;
+  prefs_.saveWanted_ = false;
+  return prefs_.save();
 }
 
 Prefs& prefs() {

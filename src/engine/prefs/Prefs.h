@@ -38,12 +38,32 @@ class Prefs {
   void setString(std::string_view key, std::string value);
 
   // Commits every pending write in one transaction. Returns false (one log line) when it cannot.
+  // While a Batch is open it only notes that a commit is wanted (and returns true): the batch's
+  // end makes it.
   bool save();
+  // Several steps that each save (a first start's values) committed as one: all of them reach the
+  // file, or none. Reads see every write at once, as without a batch. Batches may nest; the
+  // outermost one commits, when a save was asked for inside it.
+  class Batch {
+   public:
+    explicit Batch(Prefs& prefs) : prefs_(prefs) { ++prefs_.batches_; }
+    ~Batch() { end(); }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    // Ends the batch early; the result of its commit (true when none was needed).
+    bool end();
+
+   private:
+    Prefs& prefs_;
+    bool open_ = true;
+  };
   // Saves if anything is pending; called on a clean quit.
   bool flush() { return pending_.empty() ? true : save(); }
   bool persistent() const { return db_ != nullptr; }
   std::size_t pendingCount() const { return pending_.size(); }
   const std::filesystem::path& file() const { return file_; }
+  // Transactions committed to the file since it was opened.
+  std::size_t commits() const { return commits_; }
 
  private:
   struct Db;
@@ -56,6 +76,9 @@ class Prefs {
   std::map<std::string, Value, std::less<>> pending_;
   std::unique_ptr<Db> db_;
   std::filesystem::path file_;
+  std::size_t commits_ = 0;
+  int batches_ = 0;          // open batches
+  bool saveWanted_ = false;  // save() called inside them
 };
 
 // The store of the running world; a world without one gets an in-memory store on first use.
