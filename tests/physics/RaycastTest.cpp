@@ -111,6 +111,42 @@ TEST_F(RaycastTest, HitsReportTheColliderOfABodyAndTheTerrainHeight) {
   EXPECT_TRUE(Log::contains("bad heightfield"));
 }
 
+TEST_F(RaycastTest, ARayPastABodyOrAnObjectSeesWhatLiesBeyondThem) {
+  // A rig of two bodies in a row (a tractor with a cab and a carried volume, a trailer behind),
+  // a loose crate in between, a static post and a wall; rays along -Z from in front.
+  GameObject* tractor = w().createObject("Tractor");
+  auto* tractorBody = tractor->addComponent<RigidBody>();
+  tractorBody->setKinematic(true);
+  tractor->addComponent<BoxCollider>()->setSize({2, 1, 3});
+  box("Cab", {0, 0, -1}, {1, 1, 1}, false, tractor);
+  box("Volume", {0, 0, 0}, {4, 3, 6}, true, tractor);
+  box("Crate", {0, 0, -5}, {1, 1, 1});
+  GameObject* trailer = w().createObject("Trailer");
+  trailer->transform().localPosition = {0, 0, -8};
+  trailer->addComponent<RigidBody>()->setKinematic(true);
+  trailer->addComponent<BoxCollider>()->setSize({2, 1, 3});
+  GameObject* post = box("Post", {0, 0, -12}, {1, 1, 1});
+  box("Wall", {0, 0, -20}, {4, 4, 1});
+  auto first = [&](const RayIgnore& ignore, bool triggers) -> std::string {
+    auto h = physics().raycast({0, 0, 5}, {0, 0, -1}, 50, triggers, ignore);
+    return h ? h->gameObject().name() : "nothing";
+  };
+  EXPECT_EQ(first({}, true), "Volume");
+  EXPECT_EQ(first({}, false), "Tractor");
+  // The tractor's parts and volume are looked through; the next body is not.
+  EXPECT_EQ(first({tractorBody, nullptr}, true), "Crate");
+  EXPECT_NEAR(physics().raycast({0, 0, 5}, {0, 0, -1}, 50, true, {tractorBody, nullptr})->distance, 9.5f, 1e-3f);
+  // Past one object's colliders only: the cab is the tractor's next.
+  EXPECT_EQ(first({nullptr, tractor}, false), "Cab");
+  w().find("Crate")->setActive(false);
+  EXPECT_EQ(first({tractorBody, nullptr}, false), "Trailer");
+  EXPECT_EQ(first({trailer->getComponent<RigidBody>(), tractor}, false), "Cab");
+  EXPECT_EQ(first({tractorBody, post}, false), "Trailer");
+  trailer->setActive(false);
+  EXPECT_EQ(first({tractorBody, post}, false), "Wall");
+  EXPECT_EQ(first({tractorBody, w().find("Wall")}, false), "Post");
+}
+
 TEST_F(RaycastTest, BoundsFollowTheObjectAndItsScale) {
   GameObject* zone = box("Zone", {10, 0, 5}, {4, 2, 6}, true);
   Bounds b = zone->getComponent<BoxCollider>()->bounds();

@@ -1154,6 +1154,7 @@ struct PhysicsWorld::Impl {
 
   // --- queries
 
+  // Every hit (all), or the nearest one past what is ignored.
   struct RayHits : btCollisionWorld::RayResultCallback {
     struct Hit {
       const btCollisionObject* object;
@@ -1161,29 +1162,62 @@ struct PhysicsWorld::Impl {
       btVector3 normal;
       int child;
     };
+    const Impl& impl;
+    bool all;
+    RayIgnore ignore;
     std::vector<Hit> hits;
+    std::optional<Hit> nearest;
+    RayHits(const Impl& i, bool a, const RayIgnore& ig) : impl(i), all(a), ignore(ig) {}
+    static bool carriedBy(const ColliderRec& r, const RigidBody* body) {
+      return body && r.body && !r.character() && r.body->rb == body;
+    }
+    // An ignored body is not looked at at all: not even its parts' shapes are tested.
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      if (!RayResultCallback::needsCollision(proxy)) return false;
+      if (!ignore.body) return true;
+      const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      if (o->getUserIndex() == kBodyObject) return static_cast<const BodyRec*>(o->getUserPointer())->rb != ignore.body;
+      if (o->getUserIndex() == kColliderObject) return !carriedBy(*static_cast<const ColliderRec*>(o->getUserPointer()), ignore.body);
+      return true;
+    }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+      const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+      // A hit passed over leaves the nearest so far as it was.
+      const ColliderRec* rec = impl.colliderOf(r.m_collisionObject, child);
+      if (!rec || !rec->registered || carriedBy(*rec, ignore.body) ||
+          (ignore.object && &rec->c->gameObject() == ignore.object))
+        return m_closestHitFraction;
       btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                        : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-      const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-      hits.push_back({r.m_collisionObject, float(r.m_hitFraction), n, child});
-      return m_closestHitFraction;  // keep collecting
+      if (all) {
+        hits.push_back({r.m_collisionObject, float(r.m_hitFraction), n, child});
+        return m_closestHitFraction;  // keep collecting
+      }
+      nearest = Hit{r.m_collisionObject, float(r.m_hitFraction), n, child};
+      m_closestHitFraction = r.m_hitFraction;
+      m_collisionObject = r.m_collisionObject;
+      return r.m_hitFraction;
     }
   };
 
-  std::vector<RaycastHit> rays(const Vec3& origin, const Vec3& dirIn, float maxDistance, bool hitTriggers, bool all) {
+  std::vector<RaycastHit> rays(const Vec3& origin, const Vec3& dirIn, float maxDistance, bool hitTriggers, bool all,
+                               const RayIgnore& ignore = {}) {
     std::vector<RaycastHit> out;
     if (!finite(origin) || !finite(dirIn) || !(maxDistance > 0) || glm::dot(dirIn, dirIn) < 1e-12f) return out;
     sync();
     const Vec3 dir = glm::normalize(dirIn);
     const float len = std::min(maxDistance, 1e6f);
     const btVector3 from = toBt(origin), to = toBt(origin + dir * len);
-    RayHits cb;
+    RayHits cb(*this, all, ignore);
     cb.m_collisionFilterGroup = kQuery;
     cb.m_collisionFilterMask = hitTriggers ? -1 : ~kTrigger;
     // Bullet's ray tests do not hit a convex shape from inside it: a probe in a volume sees past it.
     dyn.rayTest(from, to, cb);
-    std::stable_sort(cb.hits.begin(), cb.hits.end(), [](auto& x, auto& y) { return x.fraction < y.fraction; });
+    if (!all) {
+      if (cb.nearest) cb.hits.push_back(*cb.nearest);
+    } else {
+      std::stable_sort(cb.hits.begin(), cb.hits.end(), [](auto& x, auto& y) { return x.fraction < y.fraction; });
+    }
     for (auto& h : cb.hits) {
       ColliderRec* r = colliderOf(h.object, h.child);
       if (!r || !r->registered) continue;
@@ -1246,6 +1280,13 @@ void PhysicsWorld::onFrameEnd(World&) { impl_->restoreShown(); }
 std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                                                 bool hitTriggers) {
   auto hits = impl_->rays(origin, direction, maxDistance, hitTriggers, false);
+  if (hits.empty()) return std::nullopt;
+  return hits.front();
+}
+
+std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                                bool hitTriggers, const RayIgnore& ignore) {
+  auto hits = impl_->rays(origin, direction, maxDistance, hitTriggers, false, ignore);
   if (hits.empty()) return std::nullopt;
   return hits.front();
 }

@@ -26,6 +26,12 @@ namespace hf {
 class Collider;
 class RigidBody;
 
+// What a ray passes through as if it were not there.
+struct RayIgnore {
+  const RigidBody* body = nullptr;     // every collider of this body (its own parts and volumes)
+  const GameObject* object = nullptr;  // the colliders on this object
+};
+
 class PhysicsWorld : public Subsystem {
  public:
   PhysicsWorld();
@@ -41,6 +47,9 @@ class PhysicsWorld : public Subsystem {
   // hit (a probe inside a volume sees past it). Triggers are hit unless hitTriggers is false.
   std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                                     bool hitTriggers = true);
+  // Nearest hit past what `ignore` names (a camera's view past its target's own parts).
+  std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float maxDistance, bool hitTriggers,
+                                    const RayIgnore& ignore);
   // Every hit, nearest first.
   std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
                                      bool hitTriggers = true);

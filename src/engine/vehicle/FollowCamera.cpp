@@ -171,18 +171,13 @@ bool FollowCamera::clearView(const Vec3& position, RigidBody* own, float* hitDis
   const Vec3 d = position - from;
   const float len = glm::length(d);
   if (!physics || !avoidObstacles || len < 1e-3f) return true;
-  GameObject* t = target.get();
-  for (const RaycastHit& h : physics->raycastAll(from, d / len, len, false)) {
-    // The target's own colliders (static ones on it too) are what the camera looks at.
-    Collider* c = h.collider;
-    if (!c) continue;
-    if (own && c->attachedRigidbody() == own) continue;
-    if (!own && t && (&c->gameObject() == t)) continue;
-    if (hitDistance) *hitDistance = h.distance;
-    if (hitBody) *hitBody = c->attachedRigidbody();
-    return false;
-  }
-  return true;
+  // The target's own colliders (static ones on it too) are what the camera looks at.
+  const RayIgnore ownParts{own, own ? nullptr : target.get()};
+  const std::optional<RaycastHit> h = physics->raycast(from, d / len, len, false, ownParts);
+  if (!h || !h->collider) return true;
+  if (hitDistance) *hitDistance = h->distance;
+  if (hitBody) *hitBody = h->collider->attachedRigidbody();
+  return false;
 }
 
 Vec3 FollowCamera::desiredPosition() const { return desiredPosition(rig()); }
