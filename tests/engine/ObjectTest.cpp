@@ -137,6 +137,58 @@ TEST_F(ObjectTest, WhatAnUpdateSwitchesIsSeenByTheRestOfThatFramesPass) {
   EXPECT_EQ(ev, (std::vector<std::string>{"a2:start", "f:start", "a2:update", "c:update", "e:update", "f:update"}));
 }
 
+TEST_F(ObjectTest, APassGoesOnlyToWhatHasItsHookAndStartsEachInItsTurn) {
+  // Four classes with different per-frame hooks, one object each, and one that has them all.
+  struct Hooks : Component {
+    std::vector<std::string>* events;
+    std::string id;
+    Hooks(std::vector<std::string>* e, std::string i) : events(e), id(std::move(i)) {}
+    void add(const char* what) { events->push_back(id + ":" + what); }
+    void onStart() override { add("start"); }
+  };
+  struct StartOnly : Hooks {
+    using Hooks::Hooks;
+  };
+  struct FixedOnly : Hooks {
+    using Hooks::Hooks;
+    void onFixedUpdate() override { add("fixed"); }
+  };
+  struct LateOnly : Hooks {
+    using Hooks::Hooks;
+    void onLateUpdate() override { add("late"); }
+  };
+  struct Every : Hooks {
+    using Hooks::Hooks;
+    void onFixedUpdate() override { add("fixed"); }
+    void onUpdate() override { add("update"); }
+    void onLateUpdate() override { add("late"); }
+  };
+  w().createObject("S")->addComponent<StartOnly>(&ev, "s");
+  GameObject* f = w().createObject("F");
+  f->addComponent<FixedOnly>(&ev, "f");
+  w().createObject("L")->addComponent<LateOnly>(&ev, "l");
+  auto* every = w().createObject("E")->addComponent<Every>(&ev, "e");
+  const double oneStep = w().time().fixedDeltaTime * 1.01;
+  // A component starts before its first hook of any pass, in the order of the objects, whether or
+  // not its class has that pass's hook.
+  w().step(oneStep);
+  EXPECT_EQ(ev, (std::vector<std::string>{"s:start", "f:start", "f:fixed", "l:start", "e:start", "e:fixed",
+                                          "e:update", "l:late", "e:late"}));
+  ev.clear();
+  w().step(oneStep);
+  EXPECT_EQ(ev, (std::vector<std::string>{"f:fixed", "e:fixed", "e:update", "l:late", "e:late"}));
+  // Added later, on an object that comes early: it starts in the next pass, in its object's turn.
+  f->addComponent<StartOnly>(&ev, "f2");
+  every->setEnabled(false);
+  ev.clear();
+  w().step(oneStep);
+  EXPECT_EQ(ev, (std::vector<std::string>{"f:fixed", "f2:start", "l:late"}));
+  every->setEnabled(true);
+  ev.clear();
+  w().step(oneStep);
+  EXPECT_EQ(ev, (std::vector<std::string>{"f:fixed", "e:fixed", "e:update", "l:late", "e:late"}));
+}
+
 TEST_F(ObjectTest, FindingByTypeTagPathAndChild) {
   GameObject* canvas = w().createObject("Canvas");
   GameObject* panel = w().createObject("Panel", canvas);

@@ -8,6 +8,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,9 +47,11 @@ class Component : public std::enable_shared_from_this<Component> {
   virtual void onEnable() {}
   virtual void onDisable() {}
   virtual void onStart() {}
-  virtual void onUpdate() {}
-  virtual void onLateUpdate() {}
-  virtual void onFixedUpdate() {}
+  // These three do nothing, and tell the world that this component's class has no such hook: it
+  // is left out of that pass from then on. An override never calls them.
+  virtual void onUpdate() { idleHooks_ |= kNoUpdate; }
+  virtual void onLateUpdate() { idleHooks_ |= kNoLateUpdate; }
+  virtual void onFixedUpdate() { idleHooks_ |= kNoFixedUpdate; }
   virtual void onDestroy() {}
   virtual void onTriggerEnter(Collider&) {}
   virtual void onTriggerStay(Collider&) {}
@@ -90,6 +93,8 @@ class Component : public std::enable_shared_from_this<Component> {
   bool destroyed_ = false;
   bool enableNotified_ = false;  // onEnable ran without a matching onDisable
   bool startedRoutines_ = false; // a routine was ever started on it (else stopping has nothing to look up)
+  enum : std::uint8_t { kNoUpdate = 1, kNoLateUpdate = 2, kNoFixedUpdate = 4 };
+  std::uint8_t idleHooks_ = 0;   // the per-frame hooks its class does not have, as found out
   std::unordered_map<std::string, std::function<void()>> methods_;
   std::unordered_map<std::string, std::function<Routine(const std::string&)>> routineFactories_;
 };

@@ -374,21 +374,46 @@ inline bool live(const GameObject* o, const Component* c) {
 
 // Calls `fn` for every live component of the objects and components that existed when the pass began
 // (what a hook creates takes part from the next pass on), each looked at as it is when its turn
-// comes. While no hook changes what is live, that is the list made at the start of the pass; from
-// the first change on, the rest of the pass looks at the objects themselves.
+// comes. While no hook changes what is live, that is the pass's list made at the start of the pass
+// (leaving out the components that have nothing to do in it); from the first change on, the rest
+// of the pass looks at the objects themselves.
 template <class Fn>
-void World::forEachLive(Fn&& fn) {
+void World::forEachLive(Pass pass, Fn&& fn) {
   const std::size_t n = objects_.size();
   if (liveBuiltAt_ != structure_) rebuildLive();
-  const std::uint64_t at = structure_;
-  for (std::size_t k = 0; k < live_.size(); ++k) {
-    const LiveEntry e = live_[k];
+  if (passListsAt_ != structure_ || passListsLearned_ != learned_) rebuildPassLists();
+  const std::uint64_t at = structure_, made = passListsMade_;
+  const std::vector<LiveEntry>& list = passLists_[pass];
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    const LiveEntry e = list[k];
     fn(*e.object, *e.component);
-    if (structure_ != at) {
+    // A hook changed what is live (or ran a pass of its own that remade the lists).
+    if (structure_ != at || passListsMade_ != made) {
       scanLive(e.objectIndex, std::size_t(e.componentIndex) + 1, e.componentCount, n, fn);
       return;
     }
   }
+}
+
+void World::rebuildPassLists() {
+  for (auto& l : passLists_) l.clear();
+  for (const LiveEntry& e : live_) {
+    const Component& c = *e.component;
+    if (!c.started_) passLists_[kStartPass].push_back(e);
+    if (!c.started_ || !(c.idleHooks_ & Component::kNoFixedUpdate)) passLists_[kFixedPass].push_back(e);
+    if (!(c.idleHooks_ & Component::kNoUpdate)) passLists_[kUpdatePass].push_back(e);
+    if (!(c.idleHooks_ & Component::kNoLateUpdate)) passLists_[kLatePass].push_back(e);
+  }
+  passListsAt_ = structure_;
+  passListsLearned_ = learned_;
+  ++passListsMade_;
+}
+
+template <class Hook>
+void World::callHook(Component& c, Hook hook) {
+  const std::uint8_t idle = c.idleHooks_;
+  (c.*hook)();
+  if (c.idleHooks_ != idle) ++learned_;
 }
 
 template <class Fn>
@@ -421,6 +446,7 @@ void World::rebuildLive() {
 void World::ensureStarted(Component& c) {
   if (c.started_) return;
   c.started_ = true;
+  ++learned_;
   c.onStart();
 }
 
@@ -428,9 +454,9 @@ void World::runFixedStep() {
   time_.inFixedStep = true;
   const float savedDt = time_.deltaTime;
   time_.deltaTime = time_.fixedDeltaTime;
-  forEachLive([this](GameObject& o, Component& c) {
+  forEachLive(kFixedPass, [this](GameObject& o, Component& c) {
     ensureStarted(c);
-    if (live(&o, &c)) c.onFixedUpdate();
+    if (live(&o, &c)) callHook(c, &Component::onFixedUpdate);
   });
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->onFixedStep(*this, time_.fixedDeltaTime);
   time_.fixedTime += time_.fixedDeltaTime;
@@ -440,15 +466,15 @@ void World::runFixedStep() {
 
 void World::runUpdate() {
   // Every start of the frame comes before the first update.
-  forEachLive([this](GameObject&, Component& c) { ensureStarted(c); });
-  forEachLive([](GameObject&, Component& c) {
-    if (c.started_) c.onUpdate();
+  forEachLive(kStartPass, [this](GameObject&, Component& c) { ensureStarted(c); });
+  forEachLive(kUpdatePass, [this](GameObject&, Component& c) {
+    if (c.started_) callHook(c, &Component::onUpdate);
   });
 }
 
 void World::runLateUpdate() {
-  forEachLive([](GameObject&, Component& c) {
-    if (c.started_) c.onLateUpdate();
+  forEachLive(kLatePass, [this](GameObject&, Component& c) {
+    if (c.started_) callHook(c, &Component::onLateUpdate);
   });
 }
 

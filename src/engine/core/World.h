@@ -189,13 +189,19 @@ class World {
   void runDelayedCalls();
   void resumeRoutines();
   void runLateUpdate();
+  // The passes of a frame, each over the live components that take part in it.
+  enum Pass { kStartPass, kFixedPass, kUpdatePass, kLatePass, kPassCount };
   template <class Fn>
-  void forEachLive(Fn&& fn);
+  void forEachLive(Pass pass, Fn&& fn);
+  // Calls one of the per-frame hooks and notes whether the component turned out not to have it.
+  template <class Hook>
+  void callHook(Component& c, Hook hook);
   // The passes' slow way: from component `j0` of object `i0` (which had `m0` components when the
   // pass began) onwards, looking at every object as it is now.
   template <class Fn>
   void scanLive(std::size_t i0, std::size_t j0, std::size_t m0, std::size_t n, Fn& fn);
   void rebuildLive();
+  void rebuildPassLists();
   // Something that decides what a pass visits changed: an object made, destroyed, switched on or
   // off, a component added, created, enabled, disabled or destroyed.
   void structureChanged() { ++structure_; }
@@ -215,6 +221,13 @@ class World {
   std::vector<LiveEntry> live_;
   std::uint64_t structure_ = 1;
   std::uint64_t liveBuiltAt_ = 0;
+  // Per pass, the entries of live_ that take part in it: those not started yet (for the start and
+  // fixed passes) and those whose class has the pass's hook, as far as found out. Remade when
+  // live_ is, or once a component started or was found without a hook (learned_ moved on).
+  std::vector<LiveEntry> passLists_[kPassCount];
+  std::uint64_t learned_ = 0;
+  std::uint64_t passListsAt_ = 0, passListsLearned_ = ~std::uint64_t(0);
+  std::uint64_t passListsMade_ = 0;  // how many times they were remade
   std::vector<std::unique_ptr<RunningRoutine>> routines_;
   // The entries of routines_ by owner, so that stopping a component's routines (every destroyed or
   // deactivated component does) looks at its own routines only, not at every routine of the world.
