@@ -148,10 +148,11 @@ void buildPlayPanel(Build& b) {
   ui.exitButton->setActive(false);
 
   // The coupling guide: heading error and the ball-to-eye gap, while the tractor is in the zone.
-  // Right of the tractor, which the player watches while backing up.
-  ui.couplingGuide = uiPanel(w, "CouplingGuide", ui.playPanel, {1, 1}, {-390, -470}, {560, 170}, kPanelColour);
-  ui.headingErrorText = text(w, "HeadingError", ui.couplingGuide, {0.5f, 1}, {0, -15}, {530, 70}, "Heading --", 40);
-  ui.gapText = text(w, "BallGap", ui.couplingGuide, {0.5f, 0}, {0, 15}, {530, 70}, "Gap --", 42);
+  // Right of the tractor, which the player watches while backing up, and clear of the load and its
+  // drawbar, which the view over the roof shows just above the tractor.
+  ui.couplingGuide = uiPanel(w, "CouplingGuide", ui.playPanel, {1, 1}, {-340, -470}, {470, 170}, kPanelColour);
+  ui.headingErrorText = text(w, "HeadingError", ui.couplingGuide, {0.5f, 1}, {0, -15}, {450, 70}, "Heading --", 36);
+  ui.gapText = text(w, "BallGap", ui.couplingGuide, {0.5f, 0}, {0, 15}, {450, 70}, "Gap --", 42);
   ui.couplingGuide->setActive(false);
   ui.playPanel->setActive(false);
 }

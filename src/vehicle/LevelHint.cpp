@@ -20,7 +20,7 @@ LevelHint::Hint LevelHint::current() const {
   if (level && shown(level->TractorAttachingPanel))
     return {"Press Hitch to couple the load", "Enter, A on a gamepad, or the Hitch button"};
   if (tractor && tractor->IsTrailerConnected)
-    return {"Tow the load to the bay", "W or Up drives (gamepad: right trigger); the bay is blue on the map"};
+    return {"Tow the load to the bay", "Drive: W, Up, right trigger, or gear D and Gas. The bay is blue on the map"};
   if (ui && shown(ui->ExitVehicleAndAttachTractorButton))
     return {"Get out and hitch the load", "E or Enter, A on a gamepad, or the button"};
   // The on-foot canvas says how to walk and how to get in.

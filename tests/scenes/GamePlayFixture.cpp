@@ -188,9 +188,9 @@ void GamePlayTest::drive(float steer, float throttle, float brake, bool reverse)
 bool GamePlayTest::walkIn() {
   pressButton("PlayUI/LevelIntroPanel/Card/OnStartLevelClick", "return");
   play("wait 4.2\n");
-  // Ahead: W, the on-screen stick pushed up, or the gamepad's right trigger.
+  // Ahead: W, the on-screen stick pushed up, or the gamepad's left stick pushed up.
   auto walk = [&](bool on) {
-    if (hands == Hands::Gamepad && padAxis) padAxis(kPadRightTrigger, on ? 1.0f : 0.0f);
+    if (hands == Hands::Gamepad && padAxis) padAxis(kPadLeftY, on ? -1.0f : 0.0f);
     else if (hands == Hands::Pointer) holdPointer("FPCanvas/Joystick", 30, on);
     else hold("w", on);
   };

@@ -52,7 +52,7 @@ class GamePlayTest : public WorldTest {
   // alone, through `padAxis` and `padButton` (SDL's axis and button numbers; a test sets them to a
   // virtual controller of its window).
   // SDL's game controller numbers (SDL_CONTROLLER_AXIS_LEFTX, _TRIGGERLEFT, _TRIGGERRIGHT, BUTTON_A).
-  static constexpr int kPadLeftX = 0, kPadLeftTrigger = 4, kPadRightTrigger = 5, kPadA = 0;
+  static constexpr int kPadLeftX = 0, kPadLeftY = 1, kPadLeftTrigger = 4, kPadRightTrigger = 5, kPadA = 0;
   Hands hands = Hands::Controls;
   std::function<void(int axis, float value)> padAxis;
   std::function<void(int button, bool down)> padButton;

@@ -54,9 +54,18 @@ TEST_F(InputTest, FedAxesKeepTheirValueUntilChangedAndLetGoWithTheFocus) {
   EXPECT_EQ(in().axis("Gamepad Brake"), 1);
   EXPECT_EQ(in().axis("Horizontal"), 1);
   EXPECT_EQ(in().axis("Vertical"), -1);
+  in().keyUp("s");
+  in().setAxis("Gamepad Brake", 0);
+  // The left stick pushed up walks ahead too (SDL gives up as negative).
+  in().setAxis("Gamepad Stick Y", -0.8f);
+  frames(1);
+  EXPECT_FLOAT_EQ(in().axis("Vertical"), 0.8f);
+  in().setAxis("Gamepad Stick Y", 0.3f);
+  frames(1);
+  EXPECT_FLOAT_EQ(in().axis("Vertical"), 0.6f) << "the trigger is pulled further than the stick is pushed back";
   in().releaseAll();
   frames(1);
-  for (const char* name : {"Gamepad Steer", "Gamepad Gas", "Gamepad Brake", "Horizontal", "Vertical"})
+  for (const char* name : {"Gamepad Steer", "Gamepad Stick Y", "Gamepad Gas", "Gamepad Brake", "Horizontal", "Vertical"})
     EXPECT_EQ(in().axis(name), 0) << name;
 }
 

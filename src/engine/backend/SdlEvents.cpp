@@ -20,7 +20,7 @@ namespace {
 // exactly at its centre). Past it the travel is passed on as it is, so half the stick is half the lock.
 constexpr float kDeadZone = 0.1f;
 
-constexpr const char* kGamepadAxes[] = {"Gamepad Steer", "Gamepad Gas", "Gamepad Brake", "Gamepad Look X", "Gamepad Look Y"};
+constexpr const char* kGamepadAxes[] = {"Gamepad Steer", "Gamepad Stick Y", "Gamepad Gas", "Gamepad Brake", "Gamepad Look X", "Gamepad Look Y"};
 
 std::string keyName(SDL_Keycode key) {
   std::string n = SDL_GetKeyName(key);
@@ -163,6 +163,8 @@ bool SdlEvents::pump(World& world) {
         // The left stick steers; the right trigger is the gas and the left one the brake.
         const float v = static_cast<float>(e.caxis.value) / 32767.0f;
         if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) gamepadAxis(input, "Gamepad Steer", v);
+        // Pushed up or down, the left stick walks on foot (down is positive, as SDL gives it).
+        else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) gamepadAxis(input, "Gamepad Stick Y", v);
         else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) gamepadAxis(input, "Gamepad Gas", v);
         else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) gamepadAxis(input, "Gamepad Brake", v);
         // The right stick looks round on foot (down is positive, as SDL gives it).

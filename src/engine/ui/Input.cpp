@@ -161,7 +161,8 @@ float Input::axis(std::string_view name) const {
   auto stronger = [](float a, float b) { return std::abs(b) > std::abs(a) ? b : a; };
   if (name == "Horizontal") return stronger(pressedF("right", "d") - pressedF("left", "a"), fed("Gamepad Steer"));
   if (name == "Vertical")
-    return stronger(pressedF("up", "w") - pressedF("down", "s"), fed("Gamepad Gas") - fed("Gamepad Brake"));
+    return stronger(pressedF("up", "w") - pressedF("down", "s"),
+                    stronger(fed("Gamepad Gas") - fed("Gamepad Brake"), -fed("Gamepad Stick Y")));
   return fed(name);
 }
 

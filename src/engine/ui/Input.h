@@ -7,7 +7,8 @@
 // Key names are lower case: "a", "space", "return", "escape", "left", "right", "up", "down",
 // "left shift" (SDL's names, lowered).
 // Analogue axes come from devices (the window's game controller) by name: "Gamepad Steer" -1..1
-// (+ right, the left stick), "Gamepad Gas" and "Gamepad Brake" 0..1 (the right and left triggers).
+// (+ right, the left stick), "Gamepad Stick Y" -1..1 (+ down, the left stick), "Gamepad Gas" and
+// "Gamepad Brake" 0..1 (the right and left triggers).
 #include "engine/core/Math.h"
 #include "engine/core/World.h"
 
@@ -65,7 +66,7 @@ class Input : public Subsystem {
   bool keyReleased(std::string_view name) const;  // went up this frame
   // "Mouse X", "Mouse Y": the primary pointer's movement this frame times the sensitivity setting
   // (+y up); "Horizontal", "Vertical": -1..1 from the arrow keys and a/d, w/s, or the gamepad
-  // (steer; gas minus brake) when it is pushed further. Fed axes read their value; others read 0.
+  // (the left stick across; the left stick up, or gas minus brake) when it is pushed further. Fed axes read their value; others read 0.
   float axis(std::string_view name) const;
   // The mouse's left button or the first touch that is still down.
   bool primaryHeld() const;
