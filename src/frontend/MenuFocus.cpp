@@ -116,6 +116,11 @@ void MenuFocus::onUpdate() {
         return std::tie(ra.y, ra.x) < std::tie(rb.y, rb.x);
       });
     }
+    if (enter && layer->enterPressesFirst) {
+      if (hf::GameObject* prompt = layer->first.get(); prompt && reachable(*prompt))
+        if (auto* b = prompt->getComponent<hf::Button>()) b->onClick.invoke();
+      return;
+    }
     focus_ = first;
     return;
   }

@@ -16,6 +16,9 @@ class MenuFocus : public hf::Component {
     hf::Ref<hf::GameObject> panel;     // in view when shown and covering the screen's centre
     hf::Ref<hf::Button> back;          // pressed by Escape; may be null
     hf::Ref<hf::GameObject> first;     // focused first; null: the top-left one
+    // Enter before any arrow presses `first` at once (a panel whose first button is its prompt, as
+    // on the level's pause and end panels); otherwise the first key only shows the focus.
+    bool enterPressesFirst = false;
   };
   // Tested in order: the first one in view takes the keys (pop-ups before the panels below).
   std::vector<Layer> Layers;

@@ -17,6 +17,7 @@
 #include "engine/vehicle/FollowCamera.h"
 #include "engine/vehicle/GearSelector.h"
 #include "engine/vehicle/TrailerWheels.h"
+#include "frontend/MenuFocus.h"
 #include "level/GameFail.h"
 #include "level/LevelData.h"
 #include "level/LevelFail.h"
@@ -24,6 +25,7 @@
 #include "level/PlayUI.h"
 #include "scenes/GamePlayBuild.h"
 #include "scenes/GamePlayLayout.h"
+#include "scenes/MenuKit.h"
 #include "vehicle/ActionManager.h"
 #include "vehicle/ArrowFollow.h"
 #include "vehicle/CouplingGuide.h"
@@ -249,7 +251,7 @@ void wireButtons(Build& b, PlayUI& playUi, FirstPerson* onFoot) {
   // Keys and gamepad buttons (A reads as "return", B and Start as "escape"): each presses its
   // on-screen button only while that one is shown and could be clicked.
   for (auto& [name, button] : ui.buttons) {
-    if (name == "OnStartLevelClick" || name == "OnStartEngineClick" || name == "OnAttachCar" || name == "OnNextLevel")
+    if (name == "OnStartLevelClick" || name == "OnStartEngineClick" || name == "OnAttachCar")
       keys(button, {"return"});
     else if (name == "EnterButton" || name == "ExitVehicleAndAttachTractorButton")
       keys(button, {"e", "return"});
@@ -260,12 +262,19 @@ void wireButtons(Build& b, PlayUI& playUi, FirstPerson* onFoot) {
     else if (name == "OnPauseClick" || name == "OnResumeClick")
       keys(button, {"p", "escape"});
   }
-  // On the end panels the prompt is replay (or next level), and escape goes home.
-  for (GameObject* panel : {ui.timesUpPanel, ui.levelFailPanel}) {
-    keys(panel->findChild("Box/OnReplay"), {"return"});
+  // On the end panels escape goes home. Enter presses the panel's prompt (replay, or next level),
+  // and the arrows (or the D-pad) move a focus frame to every other button of the pause and end
+  // panels, which Enter (or A) then presses.
+  for (GameObject* panel : {ui.timesUpPanel, ui.levelFailPanel, ui.levelCompletePanel})
     keys(panel->findChild("Box/OnHomeClick"), {"escape"});
-  }
-  keys(ui.levelCompletePanel->findChild("Box/OnHomeClick"), {"escape"});
+  auto& focus = *b.w.createObject("PanelFocus", ui.playUi)->addComponent<MenuFocus>();
+  const std::pair<GameObject*, const char*> prompts[] = {{ui.pausePanel, "Box/OnResumeClick"},
+                                                         {ui.timesUpPanel, "Box/OnReplay"},
+                                                         {ui.levelFailPanel, "Box/OnReplay"},
+                                                         {ui.levelCompletePanel, "Box/OnNextLevel"}};
+  for (auto [panel, prompt] : prompts)
+    focus.Layers.push_back({panel->findChild("Box"), nullptr, panel->findChild(prompt), true});
+  focus.FocusFrame = scenes::kit::focusFrame(b.w);
 }
 
 }  // namespace

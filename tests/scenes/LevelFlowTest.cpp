@@ -6,6 +6,7 @@
 #include "engine/render/Camera.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/vehicle/VehicleController.h"
+#include "frontend/MenuFocus.h"
 #include "level/LevelData.h"
 #include "scenes/GamePlayFixture.h"
 #include "state/GameManager.h"
@@ -99,6 +100,15 @@ TEST_P(LevelFlowTest, TheClockRunningOutEndsTheLevel) {
   EXPECT_EQ(text("PlayUI/PlayPanel/Clock/TimeLeft"), "00:00");
   EXPECT_EQ(world_->time().timeScale, 0);
   EXPECT_EQ(prefs().getInt(L.nextLockKey, 1), 1);
+  // By keys (or a gamepad's D-pad and A) alone past the advert: the first arrow shows the focus on
+  // the prompt (replay), the next moves it to home, and Enter goes home.
+  play("wait-real 1\nkey escape down\nwait-real 0.1\nkey escape up\nwait-real 1.5\n");
+  ASSERT_TRUE(active("PlayUI/TimesUpPanel"));
+  play("key right down\nwait-real 0.1\nkey right up\nwait-real 0.1\n");
+  EXPECT_TRUE(active("FocusCanvas/FocusFrame"));
+  EXPECT_TRUE(active("PlayUI/TimesUpPanel")) << "the first arrow presses nothing";
+  play("key right down\nwait-real 0.1\nkey right up\nwait-real 0.1\nkey return down\nwait-real 0.1\nkey return up\nwait-real 0.5\n");
+  EXPECT_EQ(world_->activeSceneName(), "Loading");
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, LevelFlowTest, ::testing::ValuesIn(kLevels), levelName);
@@ -155,6 +165,18 @@ TEST_F(LevelKeysTest, AKeyPressesOnlyAButtonThePlayerCouldPress) {
   // The first Escape closes the pause's advert, the second resumes.
   play("wait-real 1\nkey escape down\nwait-real 0.1\nkey escape up\nwait-real 1.5\n");
   EXPECT_TRUE(active("PlayUI/PausePanel"));
+  // The arrows (a gamepad's D-pad) reach the pause panel's other buttons: the first shows the focus
+  // on Resume, then down to Rate us, down to Replay, right to Home.
+  play("key down down\nwait-real 0.1\nkey down up\nwait-real 0.1\n");
+  auto* focus = find("PlayUI/PanelFocus")->getComponent<MenuFocus>();
+  ASSERT_TRUE(focus->focused());
+  EXPECT_EQ(focus->focused()->name(), "OnResumeClick");
+  EXPECT_TRUE(active("FocusCanvas/FocusFrame"));
+  play("key down down\nwait-real 0.1\nkey down up\nwait-real 0.1\nkey down down\nwait-real 0.1\nkey down up\n"
+       "wait-real 0.1\nkey right down\nwait-real 0.1\nkey right up\nwait-real 0.1\n");
+  ASSERT_TRUE(focus->focused());
+  EXPECT_EQ(focus->focused()->name(), "OnHomeClick");
+  EXPECT_TRUE(active("PlayUI/PausePanel")) << "moving the focus presses nothing";
   play("key escape down\nwait-real 0.1\nkey escape up\nwait-real 0.2\n");
   EXPECT_FALSE(active("PlayUI/PausePanel"));
   EXPECT_EQ(world_->time().timeScale, 1);
