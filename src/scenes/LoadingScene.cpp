@@ -5,8 +5,10 @@
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "frontend/BackdropFade.h"
 #include "frontend/LoadingGame.h"
 #include "frontend/MenuFocus.h"
 #include "promo/CPManager.h"
@@ -17,6 +19,11 @@
 #include "scenes/Scenes.h"
 #include "state/GameManager.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
 namespace scenes {
 
 const hf::Setting<std::string> kPrivacyLink{"boot.privacy_link", "https://haulfield.example/privacy",
@@ -26,6 +33,39 @@ namespace {
 
 using namespace hf;
 using namespace kit;
+
+// The farm as the boot camera sees it, painted for the window's first frame, before the 3D farm is
+// drawn: the sky's own gradient (blended as the sky shader blends it) down to where the field ends,
+// a little below the horizon, and the sunlit grass from there. The view is level, so each row has
+// one colour; the camera's pitch and vertical field of view put the horizon at the same height on
+// any window.
+PictureRef farmBackdrop(const SkyLook& sky, float pitchDegrees, float fovDegrees, float eyeHeight, float fieldDistance) {
+  constexpr int kRows = 256;
+  auto p = std::make_shared<Picture>();
+  p->width = 1;
+  p->height = kRows;
+  p->repaint = [=](Picture& pic) {
+    // The field's grass in the farm's sunlight, as it looks from the boot camera.
+    const Vec3 grass(0.35f, 0.57f, 0.18f);
+    const float halfHeight = std::tan(glm::radians(fovDegrees) * 0.5f);
+    const float fieldEdge = -std::atan(eyeHeight / fieldDistance);
+    auto byte = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
+    for (int y = 0; y < pic.height; ++y) {
+      const float ndc = 1 - 2 * (static_cast<float>(y) + 0.5f) / static_cast<float>(pic.height);
+      const float elevation = std::atan(ndc * halfHeight) - glm::radians(pitchDegrees);
+      const float up = std::sin(elevation);
+      const Vec3 c = up >= 0                ? glm::mix(Vec3(sky.horizon), Vec3(sky.top), 1 - std::exp(-up * 3))
+                     : elevation > fieldEdge ? glm::mix(Vec3(sky.horizon), Vec3(sky.ground), 1 - std::exp(up * 6))
+                                             : grass;
+      std::uint8_t* px = pic.pixel(0, y);
+      px[0] = byte(c.r);
+      px[1] = byte(c.g);
+      px[2] = byte(c.b);
+      px[3] = 255;
+    }
+  };
+  return p;
+}
 
 // The consent card: what the choice means, the two choices and the policy link.
 GameObject* buildConsent(World& w, GameObject* canvas, LoadingGame& boot) {
@@ -62,14 +102,24 @@ void buildBootScreen(World& w, GameObject* adsManager) {
   buildFarmScenery(w, false);
   GameObject* camera = w.createObject("Main Camera");
   camera->setTag("MainCamera");
-  camera->transform().localPosition = {0, 1.7f, -9};
-  camera->transform().setEulerAngles({4, 0, 0});
-  camera->addComponent<Camera>()->farClipPlane = 300;
+  constexpr float kPitch = 4;  // degrees down
+  const Vec3 eye{0, 1.7f, -9};
+  camera->transform().localPosition = eye;
+  camera->transform().setEulerAngles({kPitch, 0, 0});
+  auto* view = camera->addComponent<Camera>();
+  view->farClipPlane = 300;
   buildTractor(w, "Tractor", 0).root->transform().setPositionAndRotation({3.4f, 0, 2}, angleAxis(-120, kUp));
 
   GameObject* canvas = w.createObject("Canvas");
   canvas->addComponent<RectTransform>();
   canvas->addComponent<Canvas>();
+  // Under everything: the farm's picture, so that the first frame is the interface alone (it shows
+  // sooner), fading out as the farm itself comes up beneath.
+  GameObject* backdrop = fill(w, "Backdrop", canvas);
+  auto* backdropImage = backdrop->addComponent<Image>();
+  backdropImage->sprite = Sprite::of(farmBackdrop(skyLookOf(*RenderSettings::of(w).skybox), kPitch, view->fieldOfView, eye.y, kFarmFieldSize / 2 - eye.z));
+  backdropImage->raycastTarget = false;
+  backdrop->addComponent<BackdropFade>();
   auto* boot = w.createObject("LoadingGame")->addComponent<LoadingGame>();
   boot->PrivacyLink = kPrivacyLink.get();
   boot->AdsManagerObject = adsManager;

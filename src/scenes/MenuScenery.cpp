@@ -37,7 +37,7 @@ void buildFarmScenery(World& w, bool detail) {
   auto grass = makeMaterial("FarmGrass", Vec4(1), ground(GroundKind::Grass));
   grass->textureScale = {60, 60};
   GameObject* field = w.createObject("Field");
-  field->addComponent<MeshRenderer>(Mesh::plane(400, 400, 1), grass, true)->castShadows = false;
+  field->addComponent<MeshRenderer>(Mesh::plane(kFarmFieldSize, kFarmFieldSize, 1), grass, true)->castShadows = false;
   if (!detail) return;
 
   // A dirt yard around the stand.

@@ -9,5 +9,7 @@ namespace scenes {
 
 // `detail` false: the field, the sky and the sun only (the boot screen, which must come up fast).
 void buildFarmScenery(hf::World& world, bool detail);
+// The farm's field is a square of this side (metres), centred on the origin.
+inline constexpr float kFarmFieldSize = 400;
 
 }  // namespace scenes

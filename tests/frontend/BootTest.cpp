@@ -1,5 +1,6 @@
 // The boot scene: first-run consent, the loading bar, the advert rule and the way back from a level.
 #include "engine/ui/Image.h"
+#include "engine/ui/Ui.h"
 #include "frontend/LoadingGame.h"
 #include "frontend/PrivacyAndGdprPanel.h"
 #include "FrontendTest.h"
@@ -24,6 +25,40 @@ TEST_F(BootTest, AnEmptyStoreAsksForConsentFirstAndShowsNoBarUntilAChoice) {
   advance(20);
   EXPECT_FALSE(at("Canvas/BaseBar")->activeInHierarchy());
   EXPECT_EQ(w().activeSceneName(), "Loading");
+}
+
+TEST_F(BootTest, TheFirstFrameIsAnOpaqueBackdropOfTheFarmUnderTheInterfaceThatThenFadesAway) {
+  boot();
+  Image* backdrop = get<Image>("Canvas/Backdrop");
+  ASSERT_NE(backdrop, nullptr);
+  // Drawn first, over the whole screen and wholly opaque: the window's first frame needs no 3D.
+  Ui& ui = Ui::of(w());
+  ui.setScreenSize({854, 480});
+  const auto& items = ui.drawList();
+  ASSERT_FALSE(items.empty());
+  EXPECT_EQ(items.front().image, backdrop);
+  const Rect r = items.front().rect;
+  EXPECT_TRUE(r.x <= 0 && r.y <= 0 && r.x + r.w >= 854 && r.y + r.h >= 480) << r.x << "," << r.y << " " << r.w << "x" << r.h;
+  EXPECT_EQ(items.front().color.a, 1);
+  EXPECT_FALSE(backdrop->raycastTarget) << "clicks go to the panels over it";
+  const PictureRef& pic = backdrop->sprite.picture;
+  ASSERT_TRUE(pic && pic->ensurePixels());
+  int translucent = 0;
+  for (std::size_t i = 3; i < pic->rgba.size(); i += 4) translucent += pic->rgba[i] != 255;
+  EXPECT_EQ(translucent, 0);
+  // Sky at the top, grass at the bottom.
+  const std::uint8_t* top = pic->pixel(0, 0);
+  const std::uint8_t* bottom = pic->pixel(0, pic->height - 1);
+  EXPECT_GT(top[2], top[1]);
+  EXPECT_GT(bottom[1], bottom[2]);
+
+  // From the second frame on the farm shows through more and more, and the backdrop goes.
+  frames(1);
+  EXPECT_LT(backdrop->color.a, 1);
+  EXPECT_GT(backdrop->color.a, 0.9f);
+  advance(0.5);
+  EXPECT_FALSE(at("Canvas/Backdrop")->activeSelf());
+  EXPECT_TRUE(at("Canvas/GdprPanel")->activeInHierarchy());
 }
 
 TEST_F(BootTest, TheChoiceIsStoredExactlyAndLoadingBegins) {

@@ -545,6 +545,34 @@ TEST_F(PixelInterfaceTest, AnOpaqueColourOverTheWholeScreenHidesTheSceneAndWhatL
   pic = drawFrame();
   const Vec4 shown = pixel(*pic, kWidth / 2, kHeight / 2);
   EXPECT_GT(shown.r, cover.r + 0.04f) << "a little of the red box shows through";
+
+  // A wholly opaque picture over the whole screen (a backdrop) hides the scene as a colour does;
+  // one translucent texel, anywhere, lets it through. The picture is painted when first needed.
+  screen->color = kWhite;
+  screen->gameObject().getComponent<RectTransform>()->sizeDelta = {kWidth + 2, kHeight + 2};
+  screen->setFillAmount(1);
+  auto backdrop = [](std::uint8_t cornerAlpha) {
+    auto p = std::make_shared<Picture>();
+    p->width = 4;
+    p->height = 8;
+    p->repaint = [cornerAlpha](Picture& q) {
+      for (int y = 0; y < q.height; ++y)
+        for (int x = 0; x < q.width; ++x) {
+          std::uint8_t* px = q.pixel(x, y);
+          px[0] = 20, px[1] = static_cast<std::uint8_t>(40 + 20 * y), px[2] = 30, px[3] = 255;
+        }
+      q.pixel(q.width - 1, q.height - 1)[3] = cornerAlpha;
+    };
+    return p;
+  };
+  screen->sprite = Sprite::of(backdrop(255));
+  pic = drawFrame();
+  EXPECT_EQ(renderer_->stats().cameras, 0) << "an opaque picture";
+  EXPECT_TRUE(near(pixel(*pic, kWidth / 4, kHeight / 2), pixel(*pic, kWidth / 2, kHeight / 2), 0.01f))
+      << "the picture is drawn across the screen, row by row";
+  screen->sprite = Sprite::of(backdrop(254));
+  drawFrame();
+  EXPECT_EQ(renderer_->stats().cameras, 1) << "a picture with a translucent texel";
 }
 
 TEST_F(PixelInterfaceTest, TheFirstFramesPlainColoursLookAsLaterOnesWithOneProgramLess) {

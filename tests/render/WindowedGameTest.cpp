@@ -5,6 +5,7 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -35,6 +36,26 @@ class WindowedGameTest : public hf::test::GameProcessTest {
     stbi_image_free(data);
     std::sort(colours.begin(), colours.end());
     return {w, h, static_cast<std::size_t>(std::unique(colours.begin(), colours.end()) - colours.begin())};
+  }
+  // The mean colour of each of 12 bands down the left tenth of a PNG (clear of the boot screen's
+  // panel and title); empty when it does not load.
+  static std::vector<std::array<double, 3>> leftBands(const fs::path& png) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(png.string().c_str(), &w, &h, &n, 4);
+    if (!data) return {};
+    constexpr int kBands = 12;
+    std::vector<std::array<double, 3>> bands(kBands, {0, 0, 0});
+    std::vector<int> counts(kBands, 0);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w / 10; ++x) {
+        const int b = y * kBands / h;
+        for (int c = 0; c < 3; ++c) bands[b][c] += data[(y * w + x) * 4 + c];
+        ++counts[b];
+      }
+    stbi_image_free(data);
+    for (int b = 0; b < kBands; ++b)
+      for (int c = 0; c < 3; ++c) bands[b][c] /= std::max(counts[b], 1);
+    return bands;
   }
 };
 
@@ -117,6 +138,21 @@ TEST_F(WindowedGameTest, AFirstStartShowsTheConsentPanelInItsFirstFrameAndTellsW
        "first swap"}};
   for (const auto& order : orders)
     for (std::size_t i = 1; i < order.size(); ++i) EXPECT_LE(at[order[i - 1]], at[order[i]]) << order[i];
+
+  // The first frame shows the farm's backdrop, which fades into the 3D farm: beside the panel, the
+  // two look the same, band by band down the screen.
+  const fs::path later = dir / "later.png", script = dir / "later.script";
+  std::ofstream(script) << "wait 2\nexpect-inactive Canvas/Backdrop\nscreenshot " << later.string() << "\nquit\n";
+  ASSERT_EQ(run({"--window", "640x360", "--mute", "--data-dir", (dir / "data2").string(), "--script", script.string(),
+                 "--set", "promo.host=http://127.0.0.1:9"}),
+            0)
+      << log();
+  const auto before = leftBands(first), after = leftBands(later);
+  ASSERT_EQ(before.size(), after.size());
+  ASSERT_FALSE(before.empty());
+  for (std::size_t band = 0; band < before.size(); ++band)
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(before[band][c], after[band][c], 8) << "band " << band << " of " << before.size() << ", channel " << c;
 }
 
 // Sets an environment variable (or removes it) for the programs a test starts, and puts it back.

@@ -104,6 +104,15 @@ TexelRect largestClearRect(const Picture& p) {
   return best;
 }
 
+bool wholeOpaque(const Picture& p) {
+  if (p.empty() || !p.hasPixels()) return false;
+  const std::size_t step = static_cast<std::size_t>(p.channels());
+  const std::size_t alpha = p.format == PixelFormat::Alpha8 ? 0 : 3;
+  for (std::size_t i = alpha; i < p.byteSize(); i += step)
+    if (p.rgba[i] != 255) return false;
+  return true;
+}
+
 UiPainter::UiPainter() {
   const std::string head = "#version 330 core\n";
   program_ = gl::buildProgram("interface", head + gl::kUiVertex, head + gl::kUiFragment);
@@ -157,20 +166,23 @@ unsigned UiPainter::atlasTexture() {
   return atlas_;
 }
 
-TexelRect UiPainter::clearRectOf(const std::shared_ptr<const Picture>& p) {
-  if (auto it = clear_.find(p.get());
-      it != clear_.end() && it->second.revision == p->revision && it->second.picture.lock() == p)
-    return it->second.rect;
-  if (clear_.size() >= clearPruneAt_) {
-    std::erase_if(clear_, [](const auto& e) { return e.second.picture.expired(); });
-    clearPruneAt_ = std::max<std::size_t>(64, clear_.size() * 2);
+const UiPainter::Coverage& UiPainter::coverageOf(const std::shared_ptr<const Picture>& p) {
+  if (auto it = coverage_.find(p.get());
+      it != coverage_.end() && it->second.revision == p->revision && it->second.picture.lock() == p)
+    return it->second;
+  if (coverage_.size() >= clearPruneAt_) {
+    std::erase_if(coverage_, [](const auto& e) { return e.second.picture.expired(); });
+    clearPruneAt_ = std::max<std::size_t>(64, coverage_.size() * 2);
   }
   // A picture whose pixels live on the GPU alone is painted for the look and let go again.
   const bool had = p->hasPixels();
-  const TexelRect r = p->ensurePixels() ? largestClearRect(*p) : TexelRect{};
+  Coverage c{p, p->revision, {}, false};
+  if (p->ensurePixels()) {
+    c.clear = largestClearRect(*p);
+    c.opaque = wholeOpaque(*p);
+  }
   if (!had) p->releasePixels();
-  clear_[p.get()] = Clear{p, p->revision, r};
-  return r;
+  return coverage_[p.get()] = std::move(c);
 }
 
 void UiPainter::endBatch(unsigned texture, const void* source, std::uint64_t revision) {
@@ -346,10 +358,13 @@ bool UiPainter::prepare(World& world, int width, int height) {
   for (std::size_t i = items.size(); i-- > 0;) {
     const UiDrawItem& item = items[i];
     const Rect& r = item.rect;
-    if (item.image && item.image->sprite.empty() && item.color.a >= 1 && item.fill >= 1 && r.x <= 0 && r.y <= 0 &&
+    if (item.image && item.color.a >= 1 && item.fill >= 1 && r.x <= 0 && r.y <= 0 &&
         r.x + r.w >= static_cast<float>(width) && r.y + r.h >= static_cast<float>(height)) {
-      first_ = i;
-      return true;
+      const Sprite& sp = item.image->sprite;
+      if (sp.empty() || coverageOf(sp.picture).opaque) {
+        first_ = i;
+        return true;
+      }
     }
   }
   return false;
@@ -445,7 +460,7 @@ int UiPainter::paint(const TextureOf& textureOf) {
       // (a frame's inside) is left out. It is kept clear of the texels that filtering reads around a
       // drawn pixel, up to the mipmap a shrunk picture is read from; a picture's own edges are
       // clamped, so a clear part that reaches them needs no such border there.
-      TexelRect hole = r.w * r.h * fill >= kSmallestHole ? clearRectOf(sp.picture) : TexelRect{};
+      TexelRect hole = r.w * r.h * fill >= kSmallestHole ? coverageOf(sp.picture).clear : TexelRect{};
       const unsigned tex = textureOf(sp.picture, true);
       use(tex, &pic, pic.revision);
       held_.push_back(sp.picture);

@@ -26,6 +26,8 @@ struct TexelRect {
 // The largest rectangle of a picture whose texels are all fully transparent (empty when there is
 // none): the inside of a frame, the clear end of a fade. Drawing a picture there changes nothing.
 TexelRect largestClearRect(const Picture& p);
+// True when every texel of a picture is fully opaque: drawing it hides what lies beneath.
+bool wholeOpaque(const Picture& p);
 
 class UiPainter {
  public:
@@ -36,8 +38,9 @@ class UiPainter {
   ~UiPainter();
   bool ready() const { return program_ != 0; }
   // Lays the frame's interface out for a screen of width x height pixels. True when an opaque plain
-  // colour covers the whole screen (a loading screen): nothing under it, the 3D scene included,
-  // can be seen, and paint starts from there.
+  // colour or a wholly opaque picture covers the whole screen (a loading screen, a backdrop shown
+  // until the scene is drawn): nothing under it, the 3D scene included, can be seen, and paint
+  // starts from there.
   bool prepare(World& world, int width, int height);
   // Draws what prepare laid out into the bound framebuffer of the same size; returns the number of
   // draws.
@@ -73,8 +76,15 @@ class UiPainter {
   // The glyph atlas's texture, given the rows that changed since the last call. Its rows are the
   // atlas picture's in their order (top row first), so glyphs are read at their atlas fractions.
   unsigned atlasTexture();
-  // The clear rectangle of a picture, found once for each of its revisions.
-  TexelRect clearRectOf(const std::shared_ptr<const Picture>& p);
+  // What drawing a picture can leave as it was: its clear rectangle, and whether it has no
+  // translucent texel at all; found once for each of its revisions.
+  struct Coverage {
+    std::weak_ptr<const Picture> picture;
+    std::uint64_t revision = 0;
+    TexelRect clear;
+    bool opaque = false;
+  };
+  const Coverage& coverageOf(const std::shared_ptr<const Picture>& p);
   unsigned program_ = 0, plainProgram_ = 0, vao_ = 0, vbo_ = 0, atlas_ = 0, white_ = 0;
   bool plainTried_ = false, paintedOnce_ = false;
   int screenLoc_ = -1, texLoc_ = -1, plainScreenLoc_ = -1, premultiplyLoc_ = -1, plainPremultiplyLoc_ = -1;
@@ -92,12 +102,7 @@ class UiPainter {
   const std::vector<UiDrawItem>* items_ = nullptr;  // the prepared frame's, and where drawing starts
   std::size_t first_ = 0;
   int width_ = 0, height_ = 0;
-  struct Clear {
-    std::weak_ptr<const Picture> picture;
-    std::uint64_t revision = 0;
-    TexelRect rect;
-  };
-  std::unordered_map<const Picture*, Clear> clear_;
+  std::unordered_map<const Picture*, Coverage> coverage_;
   std::size_t clearPruneAt_ = 64;
 };
 
