@@ -18,8 +18,6 @@ namespace {
 constexpr float kAcrossWeight = 2.5f;
 // What a candidate outside the 45 degree cone ahead pays: it is taken only when the cone is empty.
 constexpr float kOutsideCone = 1e6f;
-// Pixels the frame stands out around the focused widget.
-constexpr float kFramePad = 7;
 
 bool takesKeys(hf::GameObject& o) {
   if (auto* b = o.getComponent<hf::Button>()) return b->interactable && b->isActiveAndEnabled();
@@ -148,7 +146,19 @@ void MenuFocus::onLateUpdate() {
   auto rect = ui.screenRect(*target);
   if (!rt || !canvas || !rect) return;
   const float s = canvas->scaleFactor();
-  const float h = ui.screenSize().y;
-  rt->place({0, 0}, {(rect->x - kFramePad) / s, (h - rect->y - rect->h - kFramePad) / s},
-            {(rect->w + 2 * kFramePad) / s, (rect->h + 2 * kFramePad) / s});
+  const hf::Vec2 screen = ui.screenSize();
+  // Room for the frame: the screen, and the panel in view unless the widget itself sticks out of it
+  // (a pop-up's close button on its corner).
+  float left = 0, top = 0, right = screen.x, bottom = screen.y;
+  if (focusLayer_ && focusLayer_->panel)
+    if (auto panel = ui.screenRect(*focusLayer_->panel)) {
+      left = std::max(left, std::min(panel->x, rect->x));
+      top = std::max(top, std::min(panel->y, rect->y));
+      right = std::min(right, std::max(panel->x + panel->w, rect->x + rect->w));
+      bottom = std::min(bottom, std::max(panel->y + panel->h, rect->y + rect->h));
+    }
+  const float pad = framePad * s;
+  const float x0 = std::max(rect->x - pad, left), y0 = std::max(rect->y - pad, top);
+  const float x1 = std::min(rect->x + rect->w + pad, right), y1 = std::min(rect->y + rect->h + pad, bottom);
+  rt->place({0, 0}, {x0 / s, (screen.y - y1) / s}, {(x1 - x0) / s, (y1 - y0) / s});
 }

@@ -24,6 +24,9 @@ class MenuFocus : public hf::Component {
   std::vector<Layer> Layers;
   // Drawn around the focused widget (an object with a rect transform on a canvas of its own).
   hf::Ref<hf::GameObject> FocusFrame;
+  // Canvas units the frame stands out around the focused widget (the width of the game's ring). The
+  // frame stays on the screen and inside the panel in view, past which it is drawn on the widget.
+  float framePad = 12;
   // Share of a slider's range moved by one key press.
   float sliderStep = 0.05f;
 

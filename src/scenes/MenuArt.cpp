@@ -113,6 +113,22 @@ hf::PictureRef roundedFrame(int w, int h, int radius, int thickness) {
   });
 }
 
+hf::PictureRef focusRing(int radius, int width, int outline) {
+  return cached({"focus", radius, width, outline, 0}, [&] {
+    const int side = 2 * radius + 2;
+    const float r = static_cast<float>(radius), line = static_cast<float>(outline);
+    const float ringEnd = line + static_cast<float>(width), end = ringEnd + line;
+    return paint(side, side, [&](float x, float y) {
+      const float d = boxDistance(x, y, static_cast<float>(side), static_cast<float>(side), r);
+      const float ring = cover(d + line) * cover(-d - ringEnd);
+      const float dark = cover(d) * cover(-d - end) * 0.65f;
+      // The white ring over its dark lines, blended by coverage.
+      const float a = ring + dark * (1 - ring);
+      return a > 0 ? hf::Vec4(hf::Vec3(ring / a), a) : hf::Vec4(0);
+    });
+  });
+}
+
 hf::PictureRef glowFrame(int w, int h, int radius, int spread) {
   return cached({"glow", w, h, radius, spread}, [&] {
     const float r = clampRadius(w, h, radius + spread);

@@ -10,6 +10,10 @@ namespace scenes::art {
 hf::PictureRef roundedBox(int w, int h, int radius);
 // Only the rim of that box, `thickness` pixels wide.
 hf::PictureRef roundedFrame(int w, int h, int radius, int thickness);
+// A square of side 2 * radius + 2 holding a ring along its rounded edge: `width` pixels of white
+// between two dark lines of `outline` pixels (it reads on light and dark ground alike).
+// Its corners and middle rows and columns make a frame of any size (see kit::focusFrame).
+hf::PictureRef focusRing(int radius, int width, int outline);
 // A soft white halo, brightest at a rounded rim and fading outwards.
 hf::PictureRef glowFrame(int w, int h, int radius, int spread);
 hf::PictureRef disc(int diameter);

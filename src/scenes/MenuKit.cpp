@@ -149,10 +149,34 @@ hf::GameObject* focusFrame(hf::World& w) {
   overlay->addComponent<hf::Canvas>()->sortOrder = 70;
   hf::GameObject* frame = w.createObject("FocusFrame", overlay);
   frame->addComponent<hf::RectTransform>();
-  auto* ring = frame->addComponent<hf::Image>();
-  ring->sprite = hf::Sprite::of(art::roundedFrame(300, 130, 44, 8));
-  ring->color = colour::kPaper;
-  ring->raycastTarget = false;
+  // The ring keeps its width at any size: its corners are drawn as they are and its sides stretch
+  // only along their length (the picture's middle rows and columns are all alike).
+  const int r = static_cast<int>(kFocusRingWidth) + 26;
+  const hf::PictureRef ring = art::focusRing(r, static_cast<int>(kFocusRingWidth) - 4, 2);
+  const float rf = static_cast<float>(r);
+  auto piece = [&](const char* name, hf::Vec2 anchorMin, hf::Vec2 anchorMax, hf::Vec2 size, int x, int y, int pw,
+                   int ph) {
+    hf::GameObject* o = w.createObject(name, frame);
+    auto* rt = o->addComponent<hf::RectTransform>();
+    rt->anchorMin = anchorMin;
+    rt->anchorMax = anchorMax;
+    rt->pivot = {anchorMin.x == anchorMax.x ? anchorMin.x : 0.5f, anchorMin.y == anchorMax.y ? anchorMin.y : 0.5f};
+    rt->sizeDelta = size;
+    rt->setAnchoredPosition({0, 0});
+    auto* img = o->addComponent<hf::Image>();
+    img->sprite = hf::Sprite{ring, x, y, pw, ph};
+    img->color = colour::kPaper;
+    img->raycastTarget = false;
+  };
+  const int far = r + 2;
+  piece("TopLeft", {0, 1}, {0, 1}, {rf, rf}, 0, 0, r, r);
+  piece("TopRight", {1, 1}, {1, 1}, {rf, rf}, far, 0, r, r);
+  piece("BottomLeft", {0, 0}, {0, 0}, {rf, rf}, 0, far, r, r);
+  piece("BottomRight", {1, 0}, {1, 0}, {rf, rf}, far, far, r, r);
+  piece("Top", {0, 1}, {1, 1}, {-2 * rf, rf}, r, 0, 2, r);
+  piece("Bottom", {0, 0}, {1, 0}, {-2 * rf, rf}, r, far, 2, r);
+  piece("Left", {0, 0}, {0, 1}, {rf, -2 * rf}, 0, r, r, 2);
+  piece("Right", {1, 0}, {1, 1}, {rf, -2 * rf}, far, r, r, 2);
   frame->setActive(false);
   return frame;
 }

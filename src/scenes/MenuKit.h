@@ -89,6 +89,9 @@ void onClick(hf::Button* b, T* target, F f) {
 }  // namespace scenes::kit
 
 namespace scenes::kit {
+// Canvas units of the focus frame's ring, as wide at every size; MenuFocus::framePad by default, so
+// that the ring lies just around the focused widget.
+inline constexpr float kFocusRingWidth = 12;
 // The keyboard focus frame, on a canvas of its own above the screen's; inactive until used.
 hf::GameObject* focusFrame(hf::World& w);
 // A slider with its track, fill and round handle; range and value set, no listeners yet.

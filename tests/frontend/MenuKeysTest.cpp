@@ -3,6 +3,9 @@
 #include "engine/core/Log.h"
 #include "frontend/MenuFocus.h"
 #include "FrontendTest.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "scenes/MenuKit.h"
 
 namespace hf::test {
 namespace {
@@ -129,6 +132,61 @@ TEST_F(MenuKeysTest, TheConsentCanBeAnsweredWithTheKeys) {
   key("return");
   EXPECT_EQ(store().getString("Gdpr"), "ShowRelevant");
   EXPECT_TRUE(at("Canvas/BaseBar")->activeInHierarchy());
+}
+
+// The focus frame around a large card and around a small button at the screen's corner: a ring of
+// the same width on both, just around the widget, never off the screen.
+TEST_F(MenuKeysTest, TheFocusFrameIsAThinRingAroundTheWidgetAndStaysOnTheScreen) {
+  Ui& ui = Ui::of(w());
+  ui.setScreenSize({854, 480});
+  GameObject* canvas = w().createObject("Canvas");
+  canvas->addComponent<RectTransform>();
+  canvas->addComponent<Canvas>();
+  GameObject* panel = scenes::kit::fill(w(), "Panel", canvas);
+  // The corner button is focused first (it is the top one); down goes to the card.
+  Button* corner = scenes::kit::button(w(), "Corner", panel, {1, 1}, {-60, -60}, {120, 120}, "X",
+                                       scenes::kit::Style::Plain);
+  Button* card = scenes::kit::button(w(), "Card", panel, {0.5f, 0.5f}, {0, -100}, {400, 620}, "Hill",
+                                     scenes::kit::Style::Plain);
+  auto* focus = w().createObject("Focus")->addComponent<MenuFocus>();
+  focus->Layers.push_back({panel, nullptr, nullptr});
+  focus->FocusFrame = scenes::kit::focusFrame(w());
+  frames(1);
+
+  const float pad = focus->framePad * canvas->getComponent<Canvas>()->scaleFactor();
+  auto rectOf = [&](const std::string& path) { return *ui.screenRect(*at(path)); };
+  struct Seen {
+    Rect frame, widget;
+    float ringLeft, ringTop, ringRight;
+  };
+  auto look = [&](Button* b) {
+    EXPECT_EQ(focus->focused(), &b->gameObject());
+    EXPECT_TRUE(at("FocusCanvas/FocusFrame")->activeSelf());
+    return Seen{rectOf("FocusCanvas/FocusFrame"), *ui.screenRect(b->gameObject()),
+                rectOf("FocusCanvas/FocusFrame/Left").w, rectOf("FocusCanvas/FocusFrame/Top").h,
+                rectOf("FocusCanvas/FocusFrame/Right").w};
+  };
+  key("down");
+  const Seen atCorner = look(corner);
+  key("down");
+  const Seen atCard = look(card);
+
+  // Around the card on every side by the pad.
+  EXPECT_NEAR(atCard.frame.x, atCard.widget.x - pad, 0.5f);
+  EXPECT_NEAR(atCard.frame.y, atCard.widget.y - pad, 0.5f);
+  EXPECT_NEAR(atCard.frame.w, atCard.widget.w + 2 * pad, 0.5f);
+  EXPECT_NEAR(atCard.frame.h, atCard.widget.h + 2 * pad, 0.5f);
+  // At the corner, cut at the screen's edges and still around the rest of the button.
+  EXPECT_NEAR(atCorner.frame.x, atCorner.widget.x - pad, 0.5f);
+  EXPECT_NEAR(atCorner.frame.x + atCorner.frame.w, 854, 0.5f);
+  EXPECT_NEAR(atCorner.frame.y, 0, 0.5f);
+  EXPECT_NEAR(atCorner.frame.y + atCorner.frame.h, atCorner.widget.y + atCorner.widget.h + pad, 0.5f);
+  // The ring's sides are as wide on a card five times the button's height as on the button.
+  for (const Seen& s : {atCorner, atCard}) {
+    EXPECT_NEAR(s.ringLeft, atCorner.ringLeft, 0.01f);
+    EXPECT_NEAR(s.ringTop, atCorner.ringLeft, 0.01f);
+    EXPECT_NEAR(s.ringRight, atCorner.ringLeft, 0.01f);
+  }
 }
 
 }  // namespace
