@@ -240,6 +240,44 @@ TEST_F(HouseCreativesTest, EscapeClosesTheInterstitialOnlyWhileItIsUp) {
   EXPECT_FALSE(house_->interstitialOpen());
 }
 
+// Both full-screen adverts say under their X which pad button and key close them, clear of the
+// advert's own texts and on the screen.
+TEST_F(HouseCreativesTest, TheFullScreenAdvertsNameTheButtonsThatCloseThem) {
+  Ui& ui = Ui::of(w());
+  ui.setScreenSize({854, 480});
+  ads::InterstitialAd inter("i");
+  inter.loadAd({});
+  auto& video = ads::RewardedVideoAd::instance();
+  video.loadAd({}, "v");
+  advance(0.6);
+  for (const char* advert : {"Interstitial", "RewardedVideo"}) {
+    SCOPED_TRACE(advert);
+    if (std::string(advert) == "Interstitial")
+      inter.show();
+    else
+      video.show();
+    frames(1);
+    const std::string at = std::string("HouseAds/") + advert + "/";
+    ASSERT_TRUE(shown(at + "CloseHint"));
+    EXPECT_EQ(w().find(at + "CloseHint")->getComponent<Text>()->text, "B / Esc");
+    const Rect hint = *ui.screenRect(*w().find(at + "CloseHint"));
+    const Rect x = *ui.screenRect(*w().find(at + "CloseButton"));
+    EXPECT_NEAR(hint.center().x, x.center().x, 1) << "under the X";
+    EXPECT_GE(hint.y, x.y + x.h - 1);
+    EXPECT_LT(hint.y, x.y + x.h + 20);
+    EXPECT_LE(hint.x + hint.w, 854);
+    for (GameObject* child : w().find(std::string("HouseAds/") + advert)->children()) {
+      if (child->name() == "CloseHint" || child->name() == "CloseButton") continue;
+      const Rect r = *ui.screenRect(*child);
+      const bool apart = r.x >= hint.x + hint.w || hint.x >= r.x + r.w || r.y >= hint.y + hint.h || hint.y >= r.y + r.h;
+      EXPECT_TRUE(apart) << child->name() << " is under the hint";
+    }
+    click(at + "CloseButton");
+    frames(1);
+    EXPECT_FALSE(shown(at + "CloseHint"));
+  }
+}
+
 TEST_F(HouseCreativesTest, TheVideoFillsItsProgressBarAndPaysWhenItEnds) {
   auto& video = ads::RewardedVideoAd::instance();
   int rewards = 0;

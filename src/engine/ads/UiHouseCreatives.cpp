@@ -28,6 +28,7 @@ const Vec4 kStrip{0.16f, 0.36f, 0.12f, 1.0f};
 const Vec4 kAccent{0.96f, 0.74f, 0.16f, 1.0f};
 const Vec4 kWhite{1, 1, 1, 1};
 const Vec4 kTrack{0.25f, 0.25f, 0.25f, 1.0f};
+const Vec4 kHint{1, 1, 1, 0.8f};
 
 GameObject* widget(World& w, const std::string& name, GameObject* parent) {
   GameObject* o = w.createObject(name, parent);
@@ -188,6 +189,8 @@ class UiHouseCreatives final : public HouseCreatives {
     // Escape (a gamepad's B) closes it too, so a player without a mouse is not stuck behind it.
     b->addComponent<KeyShortcut>(std::vector<std::string>{"escape"});
     text(w, "Label", b, "X", 64, {0.5f, 0.5f}, {0, 0}, {120, 120});
+    // Under the X, for a player with a gamepad or only a keyboard: the buttons that close it.
+    text(w, "CloseHint", panel, "B / Esc", 40, {1, 1}, {0, -168}, {200, 56})->color = kHint;
   }
 
   // A strip with the promotion's title over its line, each in half of the banner.
