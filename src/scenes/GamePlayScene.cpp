@@ -84,36 +84,62 @@ std::string contentDir(World& w) {
 
 GameObject* group(World& w, const char* name, GameObject* parent = nullptr) { return w.createObject(name, parent); }
 
-// A ribbon along a point list, following the ground, `width` across; the renderer merges it.
+// A ribbon along a point list, following the ground, `width` across with its middle `offset` metres
+// to the right of the line; the renderer merges it. Its edges are mitred at the points: each edge
+// keeps its distance from both segments that meet there, and runs straight between the points, so
+// that the inside of a corner never runs backwards and folds over.
 MeshRef ribbon(const Build& b, const levels::PointList& pts, float width, float offset, float lift) {
   auto mesh = std::make_shared<Mesh>();
   mesh->name = "Ribbon";
-  float v = 0;
-  // Sample each segment every 2 m so that the ribbon lies on the ground between its points.
   std::vector<Vec2> line;
-  for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
-    const Vec2 a{pts[i][0], pts[i][1]}, c{pts[i + 1][0], pts[i + 1][1]};
-    const int n = std::max(1, static_cast<int>(glm::length(c - a) / 2));
-    for (int k = 0; k < n; ++k) line.push_back(a + (c - a) * (static_cast<float>(k) / static_cast<float>(n)));
+  for (const auto& p : pts)
+    if (line.empty() || glm::length(Vec2(p[0], p[1]) - line.back()) > 1e-3f) line.push_back({p[0], p[1]});
+  if (line.size() < 2) return mesh;
+  // To the right of each segment's direction of travel.
+  std::vector<Vec2> right;
+  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+    const Vec2 dir = glm::normalize(line[i + 1] - line[i]);
+    right.push_back({dir.y, -dir.x});
   }
-  line.push_back({pts.back()[0], pts.back()[1]});
+  // At each point, the step to the right that keeps one metre from both of its segments; a
+  // hairpin's is held to four metres a metre.
+  std::vector<Vec2> mitre(line.size());
   for (std::size_t i = 0; i < line.size(); ++i) {
-    const Vec2 prev = line[i > 0 ? i - 1 : i], next = line[i + 1 < line.size() ? i + 1 : i];
-    Vec2 dir = next - prev;
-    dir = glm::length(dir) > 1e-4f ? glm::normalize(dir) : Vec2(0, 1);
-    const Vec2 side{dir.y, -dir.x};  // to the right of the direction of travel
-    if (i > 0) v += glm::length(line[i] - line[i - 1]) / width;
-    for (int s = 0; s < 2; ++s) {
-      const float across = offset + (s == 0 ? -0.5f : 0.5f) * width;
-      const Vec2 p = line[i] + side * across;
-      mesh->vertices.push_back({b.at(p.x, p.y, lift), kUp, {static_cast<float>(s), v}});
+    const Vec2 in = right[i > 0 ? i - 1 : 0], out = right[std::min(i, right.size() - 1)];
+    const Vec2 sum = in + out;
+    if (glm::length(sum) < 1e-4f) {
+      mitre[i] = out;
+      continue;
     }
-    if (i > 0) {
+    const Vec2 bisector = glm::normalize(sum);
+    mitre[i] = bisector / std::max(glm::dot(bisector, out), 0.25f);
+  }
+  const float lo = offset - 0.5f * width, hi = offset + 0.5f * width;
+  // A row across at `t` of segment `i`, `v` road widths along; each edge runs straight from its
+  // point at one end of the segment to its point at the other.
+  auto row = [&](std::size_t i, float t, float v) {
+    for (float across : {lo, hi}) {
+      const Vec2 p = glm::mix(line[i] + mitre[i] * across, line[i + 1] + mitre[i + 1] * across, t);
+      mesh->vertices.push_back({b.at(p.x, p.y, lift), kUp, {across == lo ? 0.0f : 1.0f, v}});
+    }
+    if (mesh->vertices.size() >= 4) {
       const auto base = static_cast<std::uint32_t>(mesh->vertices.size() - 4);
       mesh->triangle(base, base + 2, base + 1);
       mesh->triangle(base + 1, base + 2, base + 3);
     }
+  };
+  // Rows every 2 m or so, so that the ribbon lies on the ground between its points.
+  float along = 0;
+  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+    const float length = glm::length(line[i + 1] - line[i]);
+    const int n = std::max(1, static_cast<int>(length / 2));
+    for (int k = 0; k < n; ++k) {
+      const float t = static_cast<float>(k) / static_cast<float>(n);
+      row(i, t, (along + t * length) / width);
+    }
+    along += length;
   }
+  row(line.size() - 2, 1, along / width);
   return mesh;
 }
 

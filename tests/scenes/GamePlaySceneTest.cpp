@@ -1,5 +1,7 @@
 // The "GamePlay" recipe: what it authors for each mode, and the scene's own button set-up.
 #include "engine/core/World.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Ui.h"
@@ -152,6 +154,38 @@ TEST_F(GamePlaySceneTest, NothingOnScreenCoversSomethingElse) {
     for (auto& [name, box] : groups) check(name + " at " + at, box->children());
     check("the driving view at " + at, driving);
     check("the on-foot view at " + at, onFoot);
+  }
+}
+
+// The road, its kerbs and the city's street are ribbons along the road's points: none folds over on
+// itself at a corner (where the inside edge's quads used to run backwards and show their edge lines
+// as loose white pieces beside the road), and each keeps the road's width to its corners.
+TEST_F(GamePlaySceneTest, RoadRibbonsTurnTheirCornersWithoutFoldingOver) {
+  for (auto [mode, number] : {std::pair{"city", 15}, {"city", 8}, {"hill", 15}, {"offroad", 15}}) {
+    SCOPED_TRACE(std::string(mode) + " " + std::to_string(number));
+    open(mode, number);
+    int ribbons = 0;
+    for (MeshRenderer* r : world_->findObjectsOfType<MeshRenderer>(true)) {
+      if (!r->mesh || r->mesh->name != "Ribbon") continue;
+      ++ribbons;
+      const Mesh& m = *r->mesh;
+      int folded = 0;
+      for (std::size_t t = 0; t < m.triangleCount(); ++t) {
+        const Vec3 a = m.vertices[m.indices[3 * t]].position, b = m.vertices[m.indices[3 * t + 1]].position,
+                   c = m.vertices[m.indices[3 * t + 2]].position;
+        // Seen from above, every triangle turns the same way as a straight stretch's.
+        const float turn = (b.x - a.x) * (c.z - a.z) - (b.z - a.z) * (c.x - a.x);
+        if (!(turn < 0)) ++folded;
+      }
+      EXPECT_EQ(folded, 0) << r->gameObject().name() << " of " << m.triangleCount() << " triangles";
+      // Its two edges stay as far apart as the ribbon is wide, at the corners too.
+      const float width = glm::length(m.vertices[1].position - m.vertices[0].position);
+      for (std::size_t i = 0; i + 1 < m.vertices.size(); i += 2) {
+        const Vec3 across = m.vertices[i + 1].position - m.vertices[i].position;
+        EXPECT_GE(glm::length(Vec2(across.x, across.z)), width - 0.01f) << r->gameObject().name() << " at " << i / 2;
+      }
+    }
+    EXPECT_GE(ribbons, 3) << "the road and its two kerbs";
   }
 }
 
