@@ -6,12 +6,16 @@
 #include "engine/core/World.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
@@ -117,6 +121,66 @@ TEST_F(RunWindowedTest, TheFirstFramesGeneratedPicturesArePaintedBesideTheWindow
   EXPECT_EQ(paintedAtStart, 1) << "painted before the first frame";
   EXPECT_NE(shown.by, std::this_thread::get_id()) << "painted beside the window, not in the first frame";
   EXPECT_EQ(hidden.times, 0);
+}
+
+TEST_F(RunWindowedTest, TheFirstFramesInterfacePicturesAreMadeReadyBesideTheWindowAndLookTheSame) {
+  // A framed picture, its middle clear, shown large: the first frame takes its texture levels and
+  // its clear middle as they were made beside the window. The next frame, the picture changed, makes
+  // them itself, and shows the same pixels.
+  const std::uint8_t rim[4] = {230, 180, 20, 160};
+  auto framed = Picture::make(96, 72);
+  for (int y = 0; y < framed->height; ++y)
+    for (int x = 0; x < framed->width; ++x)
+      if (x < 6 || y < 6 || x >= framed->width - 6 || y >= framed->height - 6) std::copy_n(rim, 4, framed->pixel(x, y));
+  // Reads each frame back as it is drawn (provided after the renderer, it renders after it).
+  struct Reader : Subsystem {
+    std::vector<RenderStats> stats;
+    std::vector<std::shared_ptr<Picture>> frames;
+    void onRender(World& world) override {
+      stats.push_back(world.get<GlRenderer>()->stats());
+      frames.push_back(world.get<GlRenderer>()->readPixels());
+    }
+  };
+  struct Changer : Component {
+    std::shared_ptr<Picture> picture;
+    Reader* reader = nullptr;
+    int updates = 0;
+    void onStart() override { reader = &world().provide<Reader>(std::make_unique<Reader>()); }
+    void onUpdate() override {
+      if (++updates == 2) ++picture->revision;  // sent and searched again, in the frame
+    }
+  };
+  Changer* changer = nullptr;
+  WindowedRun r = run();
+  r.prepare = [&] {
+    GameObject* canvas = w().createObject("Canvas");
+    canvas->addComponent<Canvas>()->referenceResolution = {160, 120};
+    GameObject* o = w().createObject("Framed", canvas);
+    o->addComponent<RectTransform>()->place({0.5f, 0.5f}, {0, 0}, {130, 100});
+    o->addComponent<Image>()->sprite = Sprite::of(framed);
+    changer = w().createObject("Changer")->addComponent<Changer>();
+    changer->picture = framed;
+    w().createObject("Counter")->addComponent<FrameCounter>();
+    return 0;
+  };
+  ASSERT_EQ(runWindowed(w(), window(), r), 0);
+  ASSERT_TRUE(changer && changer->reader);
+  const Reader& seen = *changer->reader;
+  ASSERT_GE(seen.stats.size(), 2u);
+  EXPECT_EQ(seen.stats[0].texturesUploaded, 1);
+  EXPECT_EQ(seen.stats[0].texturesMadeAhead, 1);
+  EXPECT_EQ(seen.stats[0].picturesSearched, 0);
+  EXPECT_EQ(seen.stats[1].texturesUploaded, 1);
+  EXPECT_EQ(seen.stats[1].texturesMadeAhead, 0) << "what was made ahead goes with the first frame";
+  EXPECT_EQ(seen.stats[1].picturesSearched, 1);
+  ASSERT_TRUE(seen.frames[0] && seen.frames[1]);
+  ASSERT_EQ(seen.frames[0]->rgba.size(), seen.frames[1]->rgba.size());
+  int differing = 0;
+  for (std::size_t i = 0; i < seen.frames[0]->rgba.size(); ++i) differing += seen.frames[0]->rgba[i] != seen.frames[1]->rgba[i];
+  EXPECT_EQ(differing, 0);
+  // The rim is drawn: the frames are not both empty.
+  const std::uint8_t* edge = seen.frames[0]->pixel(80 - 63, 60);
+  EXPECT_GT(edge[0], 100);
 }
 
 }  // namespace

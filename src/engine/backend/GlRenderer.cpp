@@ -3,6 +3,7 @@
 #include "engine/backend/GlRenderer.h"
 
 #include "engine/backend/GlShaders.h"
+#include "engine/backend/PicturesAhead.h"
 #include "engine/backend/RasterThreads.h"
 #include "engine/backend/UiPainter.h"
 #include "engine/backend/Window.h"
@@ -433,6 +434,9 @@ struct GlRenderer::Impl {
   std::vector<Billboard> billboards;
 
   std::unique_ptr<UiPainter> ui;
+  // What the first frame's interface was given ready (see GlRenderer::prepareFirstFrame); let go
+  // after that frame.
+  std::unique_ptr<FirstFrameAhead> ahead;
 
 
   struct Capture {
@@ -602,29 +606,6 @@ struct GlRenderer::Impl {
     return picture(t->picture, t->repeat, t->smooth);
   }
 
-  // The smaller levels of the bound texture, each the average of 2x2 texels of the one above, down to
-  // 1x1. Made here rather than by glGenerateMipmap, which a software rasteriser runs through a blit
-  // pipeline that costs tens of milliseconds the first time (the first frame of a screen).
-  static void uploadMipmaps(std::vector<std::uint8_t> level, int w, int h) {
-    for (int l = 1; w > 1 || h > 1; ++l) {
-      const int nw = std::max(w / 2, 1), nh = std::max(h / 2, 1);
-      std::vector<std::uint8_t> next(static_cast<std::size_t>(nw) * nh * 4);
-      for (int y = 0; y < nh; ++y)
-        for (int x = 0; x < nw; ++x) {
-          const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
-          const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
-          auto at = [&](int xx, int yy) { return &level[(static_cast<std::size_t>(yy) * w + xx) * 4]; };
-          const std::uint8_t *a = at(x0, y0), *b = at(x1, y0), *c = at(x0, y1), *d = at(x1, y1);
-          std::uint8_t* o = &next[(static_cast<std::size_t>(y) * nw + x) * 4];
-          for (int k = 0; k < 4; ++k) o[k] = static_cast<std::uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
-        }
-      glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
-      level.swap(next);
-      w = nw;
-      h = nh;
-    }
-  }
-
   GLuint picture(const std::shared_ptr<const Picture>& pic, bool repeat, bool smooth) {
     if (!pic || pic->empty()) return whiteTexture;
     if (auto it = textures.find(pic.get());
@@ -639,27 +620,32 @@ struct GlRenderer::Impl {
     g.source = pic;
     g.revision = pic->revision;
     const Picture& p = *pic;
-    // Pictures are stored top row first; GL wants the bottom row first so that v = 0 is the bottom.
-    std::vector<std::uint8_t> flipped(p.byteSize());
-    const std::size_t row = static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.channels());
-    for (int y = 0; y < p.height; ++y)
-      std::memcpy(&flipped[static_cast<std::size_t>(y) * row], &p.rgba[static_cast<std::size_t>(p.height - 1 - y) * row], row);
+    // Mipmaps are made for four channels; alpha pictures are drawn at their size.
+    if (p.format == PixelFormat::Alpha8) smooth = false;
+    // The levels, made beside the window for the first frame's interface, or here.
+    TextureLevels levels = ahead ? ahead->takeLevels(pic, smooth) : TextureLevels{};
+    if (!levels.empty()) ++stats.texturesMadeAhead;
+    else levels = textureLevels(p, smooth);
+    ++stats.texturesUploaded;
     glBindTexture(GL_TEXTURE_2D, g.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (p.format == PixelFormat::Alpha8) {
       // One byte a texel, read as white with that alpha.
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, p.width, p.height, 0, GL_RED, GL_UNSIGNED_BYTE, flipped.data());
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, p.width, p.height, 0, GL_RED, GL_UNSIGNED_BYTE, levels[0].data());
       const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
       glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
-      smooth = false;  // the mipmaps below are made for four channels; alpha pictures are drawn at their size
     } else {
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p.width, p.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p.width, p.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, levels[0].data());
     }
     const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     if (smooth) {
-      uploadMipmaps(std::move(flipped), p.width, p.height);
+      for (std::size_t l = 1; l < levels.size(); ++l) {
+        const int level = static_cast<int>(l);
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, levelSize(p.width, level), levelSize(p.height, level), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, levels[l].data());
+      }
       // Bilinear within the nearest mipmap: half the texel reads of trilinear, on a software rasteriser.
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -1635,6 +1621,8 @@ struct GlRenderer::Impl {
 
     if (!firstFrameDrawn) startup::mark("first frame: interface");
     firstFrameDrawn = true;
+    ahead.reset();
+    stats.picturesSearched = ui->picturesSearched();
     stats.scenePrograms = sceneProgramsBuilt;
     stats.interfacePrograms = ui->programsBuilt();
     serveCaptures();
@@ -1692,7 +1680,7 @@ void GlRenderer::finish() const { glFinish(); }
 
 bool GlRenderer::ready() const { return impl_->ready; }
 
-void GlRenderer::paintPicturesAhead(World& world) {
+std::unique_ptr<FirstFrameAhead> GlRenderer::prepareFirstFrame(World& world) {
   auto paint = [](const TextureRef& t) {
     if (t && t->picture) t->picture->ensurePixels();
   };
@@ -1701,8 +1689,13 @@ void GlRenderer::paintPicturesAhead(World& world) {
   for (Terrain* t : world.findObjectsOfType<Terrain>())
     if (t->enabled() && t->terrainData)
       for (const auto& layer : t->terrainData->layers) paint(layer.diffuseTexture);
-  for (Image* image : world.findObjectsOfType<Image>())
-    if (image->enabled() && !image->sprite.empty()) image->sprite.picture->ensurePixels();
+  return FirstFrameAhead::make(world);
+}
+
+void GlRenderer::takeFirstFrame(std::unique_ptr<FirstFrameAhead> ahead) {
+  if (!ahead || impl_->firstFrameDrawn || !impl_->ui) return;
+  impl_->ui->adopt(*ahead);
+  impl_->ahead = std::move(ahead);
 }
 
 void GlRenderer::onRender(World& world) { render(world); }

@@ -15,6 +15,7 @@
 namespace hf {
 
 class Window;
+struct FirstFrameAhead;
 
 struct RenderStats {
   int drawCalls = 0;        // all draws of the frame, shadow pass included
@@ -27,6 +28,9 @@ struct RenderStats {
   int interfacePrograms = 0;  // the interface's programs built so far
   int sceneWidth = 0;       // pixels of the 3D scene after the resolution scale
   int sceneHeight = 0;
+  int texturesUploaded = 0;   // pictures sent to the GPU this frame
+  int texturesMadeAhead = 0;  // of those, the ones whose levels were made before the frame
+  int picturesSearched = 0;   // pictures the interface searched for a clear middle or a whole cover this frame
 };
 
 class GlRenderer : public Subsystem {
@@ -38,10 +42,14 @@ class GlRenderer : public Subsystem {
   // False when a shader failed to build (logged); nothing is drawn then.
   bool ready() const;
   // Paints the generated pictures that the next frame of `world` uploads (the textures of its
-  // enabled renderers and terrains, the sprites of its interface) and that are not painted yet.
-  // Needs no GL context: a windowed run does it beside the window's opening instead of in the
-  // first frame.
-  static void paintPicturesAhead(World& world);
+  // enabled renderers and terrains, the sprites of its interface) and that are not painted yet, and
+  // makes what the interface's pictures and texts need before the GPU takes them (see
+  // FirstFrameAhead). Needs no GL context: a windowed run does it beside the window's opening
+  // instead of in the first frame, and hands the result to takeFirstFrame.
+  static std::unique_ptr<FirstFrameAhead> prepareFirstFrame(World& world);
+  // Uses what prepareFirstFrame made in the first frame (nothing once a frame is drawn); what that
+  // frame does not use is let go after it.
+  void takeFirstFrame(std::unique_ptr<FirstFrameAhead> ahead);
   void onRender(World& world) override;
   // Draws one frame of `world` into the window's back buffer.
   void render(World& world);

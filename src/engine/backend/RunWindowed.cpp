@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/backend/GlRenderer.h"
+#include "engine/backend/PicturesAhead.h"
 #include "engine/backend/SdlAudioDevice.h"
 #include "engine/backend/SdlEvents.h"
 #include "engine/core/Log.h"
@@ -79,10 +80,15 @@ class Beside {
 int runWindowed(World& world, const WindowOptions& options, const WindowedRun& run) {
   // The world gets ready beside the window; nothing here touches it until the join.
   int prepared = 0;
-  // The generated pictures of the first frame are painted there too.
+  // The generated pictures of the first frame are painted there too, and what its interface needs
+  // before the GPU takes it is made.
+  std::unique_ptr<FirstFrameAhead> ahead;
   Beside preparing(run.prepare ? std::function<void()>([&] {
     prepared = run.prepare();
-    if (prepared == 0) GlRenderer::paintPicturesAhead(world);
+    if (prepared == 0) {
+      ahead = GlRenderer::prepareFirstFrame(world);
+      startup::mark("pictures ahead");
+    }
   })
                                : nullptr);
   std::string error;
@@ -98,6 +104,7 @@ int runWindowed(World& world, const WindowOptions& options, const WindowedRun& r
   if (prepared != 0) return prepared;
   auto& renderer = world.provide<GlRenderer>(std::move(built));
   if (!renderer.ready()) return 3;
+  renderer.takeFirstFrame(std::move(ahead));
   world.provide<ScreenCapture>(std::make_unique<GlScreenCapture>(renderer));
   SdlEvents events(*win, false);
 

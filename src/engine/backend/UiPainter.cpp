@@ -3,6 +3,7 @@
 #include "engine/backend/UiPainter.h"
 
 #include "engine/backend/GlShaders.h"
+#include "engine/backend/PicturesAhead.h"
 #include "engine/core/World.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -155,21 +156,33 @@ unsigned UiPainter::atlasTexture() {
     // Made empty: only the rows that hold glyphs are ever read, and only those are sent.
     atlas_ = coverageTexture(size, nullptr);
   }
-  const auto [first, end] = glyphs_.takeChangedRows();
+  const auto [first, end] = glyphs().takeChangedRows();
   if (first < end) {
     glBindTexture(GL_TEXTURE_2D, atlas_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, size, end - first, GL_RED, GL_UNSIGNED_BYTE,
-                    glyphs_.picture()->pixel(0, first));
+                    glyphs_->picture()->pixel(0, first));
     ++atlasRevision_;
   }
   return atlas_;
+}
+
+GlyphAtlas& UiPainter::glyphs() {
+  if (!glyphs_) glyphs_ = std::make_unique<GlyphAtlas>();
+  return *glyphs_;
+}
+
+void UiPainter::adopt(FirstFrameAhead& ahead) {
+  if (!glyphs_ && ahead.glyphs) glyphs_ = std::move(ahead.glyphs);
+  for (const auto& [key, a] : ahead.pictures)
+    if (!a.picture.expired()) coverage_[key] = Coverage{a.picture, a.revision, a.clearRect, a.opaque};
 }
 
 const UiPainter::Coverage& UiPainter::coverageOf(const std::shared_ptr<const Picture>& p) {
   if (auto it = coverage_.find(p.get());
       it != coverage_.end() && it->second.revision == p->revision && it->second.picture.lock() == p)
     return it->second;
+  ++picturesSearched_;
   if (coverage_.size() >= clearPruneAt_) {
     std::erase_if(coverage_, [](const auto& e) { return e.second.picture.expired(); });
     clearPruneAt_ = std::max<std::size_t>(64, coverage_.size() * 2);
@@ -268,7 +281,7 @@ bool UiPainter::paintThroughCache(int& draws) {
       const float x1 = std::min(std::max(q[0], q[2 * kFloatsPerVertex]), static_cast<float>(width_));
       const float y1 = std::min(std::max(q[1], q[2 * kFloatsPerVertex + 1]), static_cast<float>(height_));
       if (x1 <= x0 || y1 <= y0) continue;
-      cost += static_cast<double>(x1 - x0) * (y1 - y0) * (b.texture == 0 ? 1.0 : b.source == &glyphs_ ? kTexel : kFiltered);
+      cost += static_cast<double>(x1 - x0) * (y1 - y0) * (b.texture == 0 ? 1.0 : b.source == glyphs_.get() ? kTexel : kFiltered);
       bounds = Vec4(std::min(bounds.x, x0), std::min(bounds.y, y0), std::max(bounds.z, x1), std::max(bounds.w, y1));
     }
   const double boundsArea = bounds.z > bounds.x && bounds.w > bounds.y
@@ -350,6 +363,7 @@ bool UiPainter::prepare(World& world, int width, int height) {
   first_ = 0;
   width_ = width;
   height_ = height;
+  picturesSearched_ = 0;
   if (!ready()) return false;
   Ui& ui = Ui::of(world);
   ui.setScreenSize(Vec2(static_cast<float>(width), static_cast<float>(height)));
@@ -388,6 +402,7 @@ int UiPainter::paint(const TextureOf& textureOf) {
     }
   }
   paintedOnce_ = true;
+  glyphs();  // the atlas, made now if none was given
   const Vec2 screen(static_cast<float>(width), static_cast<float>(height));
   if (plainProgram_) {
     glUseProgram(plainProgram_);
@@ -413,15 +428,15 @@ int UiPainter::paint(const TextureOf& textureOf) {
   // Every text is laid out first, so that the frame's new glyphs are all in the atlas before it is
   // uploaded (once, instead of once for each text that added some).
   std::vector<std::vector<PlacedGlyph>> layouts(items.size());
-  const int resetsBefore = glyphs_.resets();
+  const int resetsBefore = glyphs().resets();
   for (std::size_t i = first_; i < items.size(); ++i) {
     const UiDrawItem& item = items[i];
     if (item.text && !item.text->text.empty() && shown(item))
-      layouts[i] = glyphs_.layout(item.text->text, item.text->fontSize * item.pixelsPerUnit,
+      layouts[i] = glyphs_->layout(item.text->text, item.text->fontSize * item.pixelsPerUnit,
                                   Vec4(item.rect.x, item.rect.y, item.rect.w, item.rect.h), item.text->alignment);
   }
   // A full atlas started again during the pass: the earlier layouts may point at cleared glyphs.
-  const bool laidOut = glyphs_.resets() == resetsBefore;
+  const bool laidOut = glyphs().resets() == resetsBefore;
 
   vertices_.clear();
   batches_.clear();
@@ -489,11 +504,11 @@ int UiPainter::paint(const TextureOf& textureOf) {
       frame.part(vertices_, 0, 0, 1, 1, item.color);
     } else if (item.text && !item.text->text.empty()) {
       const auto glyphs = laidOut ? std::move(layouts[i])
-                                  : glyphs_.layout(item.text->text, item.text->fontSize * item.pixelsPerUnit,
+                                  : glyphs_->layout(item.text->text, item.text->fontSize * item.pixelsPerUnit,
                                                    Vec4(r.x, r.y, r.w, r.h), item.text->alignment);
       if (glyphs.empty()) continue;
       const unsigned atlas = atlasTexture();
-      use(atlas, &glyphs_, atlasRevision_);
+      use(atlas, glyphs_.get(), atlasRevision_);
       for (const PlacedGlyph& g : glyphs) quad(vertices_, g.x, g.y, g.w, g.h, g.u0, g.v0, g.u1, g.v1, item.color);
     }
   }

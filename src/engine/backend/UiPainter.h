@@ -13,6 +13,7 @@
 namespace hf {
 
 class World;
+struct FirstFrameAhead;
 struct UiDrawItem;
 
 // A rectangle of texels, top-left origin.
@@ -45,7 +46,13 @@ class UiPainter {
   // Draws what prepare laid out into the bound framebuffer of the same size; returns the number of
   // draws.
   int paint(const TextureOf& textureOf);
-  GlyphAtlas& glyphs() { return glyphs_; }
+  // The atlas of the interface's glyphs (made on first need, when none was given).
+  GlyphAtlas& glyphs();
+  // Takes over what was made for the first frame beside the window: the glyph atlas (unless it has
+  // one already) and the clear middles of the interface's pictures.
+  void adopt(FirstFrameAhead& ahead);
+  // The pictures searched for a clear middle or a whole cover since the last prepare (those not known).
+  int picturesSearched() const { return picturesSearched_; }
   // The interface's shader programs built so far: one for the first frame, two from the second on.
   int programsBuilt() const { return (program_ != 0) + (plainProgram_ != 0); }
 
@@ -89,7 +96,8 @@ class UiPainter {
   bool plainTried_ = false, paintedOnce_ = false;
   int screenLoc_ = -1, texLoc_ = -1, plainScreenLoc_ = -1, premultiplyLoc_ = -1, plainPremultiplyLoc_ = -1;
   std::uint64_t atlasRevision_ = 0;  // bumped each time glyphs are sent
-  GlyphAtlas glyphs_;
+  std::unique_ptr<GlyphAtlas> glyphs_;
+  int picturesSearched_ = 0;
   std::vector<float> vertices_, lastVertices_;
   std::vector<Batch> batches_, lastBatches_;
   // The pictures of this frame's and the last frame's batches, held so that no other picture can
