@@ -114,6 +114,7 @@ struct Interface {
   hf::GameObject* couplingGuide = nullptr;
   hf::Text* headingErrorText = nullptr;
   hf::Text* gapText = nullptr;
+  hf::Text* sidewaysText = nullptr;
   // Buttons by handler name, for the wiring.
   std::vector<std::pair<std::string, hf::GameObject*>> buttons;
 };

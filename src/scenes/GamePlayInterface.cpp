@@ -147,12 +147,13 @@ void buildPlayPanel(Build& b) {
                          "Get out and hitch", 54);
   ui.exitButton->setActive(false);
 
-  // The coupling guide: heading error and the ball-to-eye gap, while the tractor is in the zone.
-  // Right of the tractor, which the player watches while backing up, and clear of the load and its
-  // drawbar, which the view over the roof shows just above the tractor.
-  ui.couplingGuide = uiPanel(w, "CouplingGuide", ui.playPanel, {1, 1}, {-340, -470}, {470, 170}, kPanelColour);
-  ui.headingErrorText = text(w, "HeadingError", ui.couplingGuide, {0.5f, 1}, {0, -15}, {450, 70}, "Heading --", 36);
-  ui.gapText = text(w, "BallGap", ui.couplingGuide, {0.5f, 0}, {0, 15}, {450, 70}, "Gap --", 42);
+  // The coupling guide: heading error, the ball's miss to the side and the ball-to-eye gap, while
+  // the tractor is in the zone. Right of the tractor, which the player watches while backing up,
+  // and clear of the load and its drawbar, which the view over the roof shows just above the tractor.
+  ui.couplingGuide = uiPanel(w, "CouplingGuide", ui.playPanel, {1, 1}, {-340, -470}, {470, 220}, kPanelColour);
+  ui.headingErrorText = text(w, "HeadingError", ui.couplingGuide, {0.5f, 1}, {0, -12}, {450, 62}, "Heading --", 36);
+  ui.sidewaysText = text(w, "Sideways", ui.couplingGuide, {0.5f, 1}, {0, -74}, {450, 62}, "Sideways --", 36);
+  ui.gapText = text(w, "BallGap", ui.couplingGuide, {0.5f, 0}, {0, 12}, {450, 70}, "Gap --", 42);
   ui.couplingGuide->setActive(false);
   ui.playPanel->setActive(false);
 }

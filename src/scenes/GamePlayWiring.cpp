@@ -296,6 +296,7 @@ void wireComponents(Build& b) {
   guide->GuidePanel = b.ui.couplingGuide;
   guide->HeadingText = b.ui.headingErrorText;
   guide->GapText = b.ui.gapText;
+  guide->SidewaysText = b.ui.sidewaysText;
   for (GameObject* ground : b.content.failGrounds) {
     auto* fail = ground->addComponent<LevelFail>();
     fail->PlayPanel = b.ui.playPanel;

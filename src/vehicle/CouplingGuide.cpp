@@ -31,6 +31,10 @@ bool CouplingGuide::headingWithinReach() const { return std::isfinite(heading_) 
 
 bool CouplingGuide::gapWithinReach() const { return std::isfinite(gap_) && gap_ <= GapReach; }
 
+bool CouplingGuide::sidewaysWithinReach() const {
+  return std::isfinite(lateral_) && std::fabs(lateral_) < SidewaysReach;
+}
+
 void CouplingGuide::measure() {
   heading_ = gap_ = lateral_ = kNone;
   GamePlay* tractor = GamePlay::Instance;
@@ -71,6 +75,17 @@ void CouplingGuide::onUpdate() {
     const char* steer = off < 0.05f ? "" : steerRight ? ", steer right" : ", steer left";
     text->text = fmt::format("Heading {:.1f}°{}", off, steer);
     text->color = headingWithinReach() ? WithinReachColour : OutOfReachColour;
+  }
+  if (hf::Text* text = SidewaysText.get()) {
+    // The ball right of the eye must go left: steering left takes it there both backing up (the
+    // tail swings left) and pulling ahead to try again (the tractor turns left).
+    if (!std::isfinite(lateral_))
+      text->text = "Sideways --";
+    else if (sidewaysWithinReach())
+      text->text = fmt::format("Sideways {:.1f} m", std::fabs(lateral_));
+    else
+      text->text = fmt::format("Sideways {:.1f} m, steer {}", std::fabs(lateral_), lateral_ > 0 ? "left" : "right");
+    text->color = sidewaysWithinReach() ? WithinReachColour : OutOfReachColour;
   }
   if (hf::Text* text = GapText.get()) {
     text->text = std::isfinite(gap_) ? fmt::format("Gap {:.2f} m", gap_) : std::string("Gap --");

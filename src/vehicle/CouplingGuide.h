@@ -1,9 +1,10 @@
 #pragma once
 // The coupling guide on the driving panel: while the tractor stands in the hitch zone it shows how
-// far the tractor's heading is off the line the zone asks for, in degrees, and the gap from the tow
-// ball to the load's drawbar eye, in metres; each turns green once it is within reach of coupling
-// (the heading close enough for the probe to look, the gap short enough for its ray). Outside the
-// zone, or once the load is found, the guide is hidden.
+// far the tractor's heading is off the line the zone asks for, in degrees, how far the tow ball is
+// to the side of the load's drawbar eye and the gap between them, in metres; each turns green once it
+// is within reach of coupling (the heading close enough for the probe to look, the ball close enough
+// to the line, the gap short enough for the probe's ray). Outside the zone, or once the load is
+// found, the guide is hidden.
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
@@ -17,12 +18,16 @@ class CouplingGuide : public hf::Component {
   // "Heading 1.8°, steer right" (the way to steer to put it in line) and "Gap 0.42 m".
   hf::Ref<hf::Text> HeadingText;
   hf::Ref<hf::Text> GapText;
+  // "Sideways 1.3 m, steer left" (the way to steer to bring the ball across to the eye; only the
+  // figure once the ball is within SidewaysReach of the line). May be null.
+  hf::Ref<hf::Text> SidewaysText;
   hf::Vec4 WithinReachColour{0.25f, 0.9f, 0.3f, 1};
   hf::Vec4 OutOfReachColour{1, 1, 1, 1};
   // Within reach: a heading error below HeadingReach degrees (the zone's own test, a dot product of
   // its forward and the tractor's above 0.999), and a gap of GapReach metres or less.
   float HeadingReach = 2.56f;
   float GapReach = 0.3f;
+  float SidewaysReach = 0.2f;
 
   // Readings of the last frame (also for an automatic driver). Heading error in degrees, positive
   // when the tractor's nose points to the right of the zone's line; NaN outside a zone.
@@ -34,6 +39,7 @@ class CouplingGuide : public hf::Component {
   float lateralOffset() const { return lateral_; }
   bool headingWithinReach() const;
   bool gapWithinReach() const;
+  bool sidewaysWithinReach() const;
 
   void onUpdate() override;
 

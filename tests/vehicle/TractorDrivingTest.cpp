@@ -94,7 +94,9 @@ class CouplingGuideTest : public TractorDrivingTest {
       guidePanel = w().createObject("Guide", host);
       heading = w().createObject("HeadingText", guidePanel)->addComponent<Text>();
       gap = w().createObject("GapText", guidePanel)->addComponent<Text>();
+      sideways = w().createObject("SidewaysText", guidePanel)->addComponent<Text>();
       guide = host->addComponent<CouplingGuide>();
+      guide->SidewaysText = sideways;
       guide->GuidePanel = guidePanel;
       guide->HeadingText = heading;
       guide->GapText = gap;
@@ -104,6 +106,7 @@ class CouplingGuideTest : public TractorDrivingTest {
   GameObject* guidePanel = nullptr;
   Text* heading = nullptr;
   Text* gap = nullptr;
+  Text* sideways = nullptr;
   CouplingGuide* guide = nullptr;
 };
 
@@ -153,12 +156,51 @@ TEST_F(CouplingGuideTest, ShowsTheHeadingErrorAndTheGapOnlyInTheHitchZone) {
   EXPECT_TRUE(guide->gapWithinReach());
   EXPECT_EQ(heading->color, guide->WithinReachColour);
   EXPECT_EQ(gap->color, guide->WithinReachColour);
+  EXPECT_EQ(sideways->text, "Sideways 0.0 m");
+  EXPECT_EQ(sideways->color, guide->WithinReachColour);
+
+  // In line but to one side of the eye: the guide names the miss and the way to steer, in white.
+  for (auto [x, words] : {std::pair{0.8f, "Sideways 0.8 m, steer left"}, {-1.3f, "Sideways 1.3 m, steer right"}}) {
+    body->teleport({x, 0, coupledZ() + 0.3f}, Quat(1, 0, 0, 0));
+    steps(2);
+    frames(1);
+    EXPECT_NEAR(guide->headingError(), 0, 0.3f);
+    EXPECT_TRUE(guide->headingWithinReach());
+    EXPECT_NEAR(guide->lateralOffset(), x, 0.05f) << "the ball right of the eye reads positive";
+    EXPECT_EQ(sideways->text, words);
+    EXPECT_EQ(sideways->color, guide->OutOfReachColour);
+  }
 
   // Out of the zone again: hidden.
   body->teleport({0, 0, 40}, Quat(1, 0, 0, 0));
   steps(3);
   frames(1);
   EXPECT_FALSE(guidePanel->activeSelf());
+}
+
+// Backing up as the sideways reading says brings the ball across towards the eye, from either side.
+TEST_F(CouplingGuideTest, SteeringTheWayTheSidewaysReadingSaysBringsTheBallToTheLine) {
+  addTractor(0, coupledZ() + 2.2f);
+  gamePlay->StartEngine();
+  vc->changeGear(-1);
+  for (float x : {0.9f, -0.9f}) {
+    SCOPED_TRACE(x);
+    body->teleport({x, 0, coupledZ() + 2.2f}, Quat(1, 0, 0, 0));
+    steps(2);
+    frames(1);
+    ASSERT_TRUE(std::isfinite(guide->lateralOffset()));
+    const float before = std::fabs(guide->lateralOffset());
+    const bool left = sideways->text.find("steer left") != std::string::npos;
+    ASSERT_TRUE(left || sideways->text.find("steer right") != std::string::npos) << sideways->text;
+    for (int i = 0; i < 100 && std::isfinite(guide->lateralOffset()); ++i) {
+      vc->controls.steer = left ? -1.0f : 1.0f;
+      vc->controls.throttle = -vc->forwardSpeed() < 0.8f ? 0.5f : 0.0f;
+      frames(1);
+    }
+    vc->controls.steer = vc->controls.throttle = 0;
+    ASSERT_TRUE(std::isfinite(guide->lateralOffset()));
+    EXPECT_LT(std::fabs(guide->lateralOffset()), before - 0.1f) << "from " << before;
+  }
 }
 
 TEST_F(CouplingGuideTest, ADriverSteeringByTheGuideCouplesFromTheZone) {
