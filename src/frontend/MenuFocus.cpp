@@ -14,9 +14,12 @@
 
 namespace {
 
-// How much a sideways offset counts against a candidate, compared with its distance ahead.
+// How much the gap to the side counts against a candidate, compared with the gap ahead; and among
+// candidates in line, how much their centres' offset to the side counts.
 constexpr float kAcrossWeight = 2.5f;
-// What a candidate outside the 45 degree cone ahead pays: it is taken only when the cone is empty.
+constexpr float kCentreWeight = 0.1f;
+// What a candidate outside the 45 degree cone ahead (by the gaps) pays: it is taken only when the
+// cone is empty.
 constexpr float kOutsideCone = 1e6f;
 
 bool takesKeys(hf::GameObject& o) {
@@ -61,16 +64,27 @@ std::vector<hf::GameObject*> MenuFocus::candidates(const Layer& layer) const {
 
 void MenuFocus::move(const std::vector<hf::GameObject*>& all, float dx, float dy) {
   hf::Ui& ui = hf::Ui::of(world());
-  const hf::Vec2 from = ui.screenRect(*focus_)->center();
+  const hf::Rect from = *ui.screenRect(*focus_);
+  const bool sideways = dx != 0;
+  // The gap from one span to another along an axis, 0 where they overlap.
+  auto gap = [](float a0, float a1, float b0, float b1) { return std::max({0.0f, b0 - a1, a0 - b1}); };
   hf::GameObject* best = nullptr;
   float bestScore = std::numeric_limits<float>::max();
   for (hf::GameObject* o : all) {
     if (o == focus_.get()) continue;
-    const hf::Vec2 d = ui.screenRect(*o)->center() - from;
+    const hf::Rect r = *ui.screenRect(*o);
+    const hf::Vec2 d = r.center() - from.center();
     const float ahead = d.x * dx + d.y * dy;
     if (ahead < 1) continue;
-    const float across = std::abs(d.x * dy - d.y * dx);
-    const float score = ahead + across * kAcrossWeight + (across > ahead ? kOutsideCone : 0.0f);
+    // Measured between the widgets' edges, so that a slider beside its label, or a wide button
+    // over a narrow one, counts as the next row (or column) as the player sees it.
+    const float gapAhead = sideways ? gap(from.x, from.x + from.w, r.x, r.x + r.w)
+                                    : gap(from.y, from.y + from.h, r.y, r.y + r.h);
+    const float gapAcross = sideways ? gap(from.y, from.y + from.h, r.y, r.y + r.h)
+                                     : gap(from.x, from.x + from.w, r.x, r.x + r.w);
+    const float centreAcross = std::abs(d.x * dy - d.y * dx);
+    const float score = gapAhead + gapAcross * kAcrossWeight + centreAcross * kCentreWeight +
+                        (gapAcross > gapAhead ? kOutsideCone : 0.0f);
     if (score < bestScore) {
       bestScore = score;
       best = o;

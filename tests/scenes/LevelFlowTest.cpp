@@ -165,15 +165,23 @@ TEST_F(LevelKeysTest, AKeyPressesOnlyAButtonThePlayerCouldPress) {
   // The first Escape closes the pause's advert, the second resumes.
   play("wait-real 1\nkey escape down\nwait-real 0.1\nkey escape up\nwait-real 1.5\n");
   EXPECT_TRUE(active("PlayUI/PausePanel"));
-  // The arrows (a gamepad's D-pad) reach the pause panel's other buttons: the first shows the focus
-  // on Resume, then down to Rate us, down to Replay, right to Home.
+  // The arrows (a gamepad's D-pad) reach the pause panel's other controls in the order they are seen:
+  // the first shows the focus on Resume, then down to the view distance, Rate us and Replay, right to
+  // Home, and up the same way back to Resume.
   play("key down down\nwait-real 0.1\nkey down up\nwait-real 0.1\n");
   auto* focus = find("PlayUI/PanelFocus")->getComponent<MenuFocus>();
   ASSERT_TRUE(focus->focused());
   EXPECT_EQ(focus->focused()->name(), "OnResumeClick");
   EXPECT_TRUE(active("FocusCanvas/FocusFrame"));
-  play("key down down\nwait-real 0.1\nkey down up\nwait-real 0.1\nkey down down\nwait-real 0.1\nkey down up\n"
-       "wait-real 0.1\nkey right down\nwait-real 0.1\nkey right up\nwait-real 0.1\n");
+  std::vector<std::string> visited;
+  for (const char* k : {"down", "down", "down", "right", "up", "up", "up", "down", "down", "down", "right"}) {
+    play(std::string("key ") + k + " down\nwait-real 0.1\nkey " + k + " up\nwait-real 0.1\n");
+    visited.push_back(focus->focused() ? focus->focused()->name() : "(none)");
+  }
+  const std::vector<std::string> seen{"CameraFarSlider", "RateUs",       "OnReplay",       "OnHomeClick",
+                                      "RateUs",        "CameraFarSlider", "OnResumeClick",  "CameraFarSlider",
+                                      "RateUs",        "OnReplay",        "OnHomeClick"};
+  EXPECT_EQ(visited, seen);
   ASSERT_TRUE(focus->focused());
   EXPECT_EQ(focus->focused()->name(), "OnHomeClick");
   EXPECT_TRUE(active("PlayUI/PausePanel")) << "moving the focus presses nothing";
