@@ -372,9 +372,9 @@ TEST(GlyphAtlasTest, AFullAtlasStartsAgainAndTheLayoutStillPointsAtItsGlyphs) {
 TEST(GlyphAtlasTest, TellsWhichRowsChangedSinceItWasLastAsked) {
   GlyphAtlas atlas;
   ASSERT_TRUE(atlas.loaded());
-  // New: all of it.
-  EXPECT_EQ(atlas.takeChangedRows(), std::make_pair(0, GlyphAtlas::kAtlasSize));
-  EXPECT_EQ(atlas.takeChangedRows().first, atlas.takeChangedRows().second);
+  // New: nothing to send, it holds no glyph.
+  const auto fresh = atlas.takeChangedRows();
+  EXPECT_EQ(fresh.first, fresh.second);
   const auto glyphs = atlas.layout("Hay", 40, Vec4(0, 0, 1000, 100), TextAlign::TopLeft);
   ASSERT_FALSE(glyphs.empty());
   const auto [first, end] = atlas.takeChangedRows();
@@ -387,6 +387,21 @@ TEST(GlyphAtlasTest, TellsWhichRowsChangedSinceItWasLastAsked) {
   atlas.layout("yaH", 40, Vec4(0, 0, 1000, 100), TextAlign::TopLeft);
   const auto none = atlas.takeChangedRows();
   EXPECT_EQ(none.first, none.second);
+  // Filled up, it starts again: every row that held a glyph goes again (cleared or with a new
+  // glyph), and the rows never used stay out.
+  std::string ascii;
+  for (char c = '!'; c <= '~'; ++c) ascii += c;
+  int highest = 0;
+  for (int size = 40; size <= 400 && atlas.resets() == 0; size += 20) {
+    const auto laid = atlas.layout(ascii, static_cast<float>(size), Vec4(0, 0, 1e6f, 1e4f), TextAlign::TopLeft);
+    if (atlas.resets() > 0) break;
+    for (const PlacedGlyph& g : laid) highest = std::max(highest, static_cast<int>(g.v1 * GlyphAtlas::kAtlasSize));
+    atlas.takeChangedRows();
+  }
+  ASSERT_EQ(atlas.resets(), 1);
+  const auto [again, againEnd] = atlas.takeChangedRows();
+  EXPECT_EQ(again, 0);
+  EXPECT_GE(againEnd, highest);
 }
 
 TEST(GlyphAtlasTest, WrapsWordsToTheRectAndAligns) {

@@ -603,10 +603,12 @@ struct GlRenderer::Impl {
 
   GLuint texture(const TextureRef& t) {
     if (!t) return whiteTexture;
-    return picture(t->picture, t->repeat, t->smooth);
+    return picture(t->picture, t->repeat, t->smooth, true);
   }
 
-  GLuint picture(const std::shared_ptr<const Picture>& pic, bool repeat, bool smooth) {
+  // The GL texture of a picture, uploaded when it is new or changed; `scene` for the textures of
+  // the 3D scene, the interface's pictures otherwise.
+  GLuint picture(const std::shared_ptr<const Picture>& pic, bool repeat, bool smooth, bool scene) {
     if (!pic || pic->empty()) return whiteTexture;
     if (auto it = textures.find(pic.get());
         it != textures.end() && it->second.id && it->second.revision == pic->revision && !it->second.source.expired()) {
@@ -653,10 +655,11 @@ struct GlRenderer::Impl {
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
-    // A picture that can be painted again keeps no copy beside the GPU's; its average colour (the
-    // lowest quality's terrain tint) is taken first, while the pixels are here.
+    // A picture that can be painted again keeps no copy beside the GPU's; a scene texture's average
+    // colour (the lowest quality's terrain tint) is taken first, while the pixels are here. The
+    // interface never asks for one.
     if (pic->repaint) {
-      meanColour(pic);
+      if (scene) meanColour(pic);
       pic->releasePixels();
     }
     return g.id;
@@ -1616,7 +1619,7 @@ struct GlRenderer::Impl {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     stats.drawCalls += ui->paint([this](const std::shared_ptr<const Picture>& p, bool smooth) {
-      return picture(p, false, smooth);
+      return picture(p, false, smooth, false);
     });
 
     if (!firstFrameDrawn) startup::mark("first frame: interface");

@@ -53,6 +53,9 @@ GlyphAtlas::GlyphAtlas(const std::string& fontPath)
     : atlas_(Picture::make(kAtlasSize, kAtlasSize, PixelFormat::Alpha8)) {
   reset();
   resets_ = 0;
+  // Nothing to send yet: a texture made empty is given each glyph's rows as they are filled.
+  changedFirst_ = kAtlasSize;
+  changedEnd_ = 0;
   font_ = std::make_unique<FontFile>(fontPath);
   face_ = std::make_unique<Face>();
   const unsigned char* data = font_->data();
@@ -67,14 +70,15 @@ GlyphAtlas::GlyphAtlas(const std::string& fontPath)
 GlyphAtlas::~GlyphAtlas() = default;
 
 void GlyphAtlas::reset() {
+  // The rows that held glyphs are sent again, cleared, with the glyphs that come next.
+  changedFirst_ = 0;
+  changedEnd_ = std::min(penY_ + rowH_ + 1, kAtlasSize);
   std::fill(atlas_->rgba.begin(), atlas_->rgba.end(), 0);
   glyphs_.clear();
   penX_ = penY_ = 1;
   rowH_ = 0;
   ++resets_;
   ++atlas_->revision;
-  changedFirst_ = 0;
-  changedEnd_ = kAtlasSize;
 }
 
 std::pair<int, int> GlyphAtlas::takeChangedRows() {
@@ -142,8 +146,9 @@ const GlyphAtlas::Glyph& GlyphAtlas::glyph(char32_t c, int size) {
     // Straight into its place: the atlas is one byte a pixel, rows kAtlasSize bytes apart.
     stbtt_MakeGlyphBitmap(&face_->info, atlas_->pixel(g.x, g.y), g.w, g.h, kAtlasSize, scale, scale, index);
     ++atlas_->revision;
-    changedFirst_ = std::min(changedFirst_, g.y);
-    changedEnd_ = std::max(changedEnd_, g.y + g.h);
+    // With the clear row on either side, so that no edge of a drawn glyph reads a row not sent.
+    changedFirst_ = std::min(changedFirst_, g.y - 1);
+    changedEnd_ = std::max(changedEnd_, std::min(g.y + g.h + 1, kAtlasSize));
   }
   penX_ += g.w + 1;
   rowH_ = std::max(rowH_, g.h);

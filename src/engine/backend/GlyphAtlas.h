@@ -43,7 +43,8 @@ class GlyphAtlas {
   // Times the atlas filled up and was started again.
   int resets() const { return resets_; }
   // The band of rows [first, end) changed since the last call (first == end: none), for a texture
-  // that takes only what changed.
+  // made empty that takes only what changed: the rows of the glyphs added (and the clear row on
+  // either side), and after a reset the rows its glyphs held.
   std::pair<int, int> takeChangedRows();
 
   static std::vector<char32_t> decodeUtf8(std::string_view text);
