@@ -2,6 +2,7 @@
 // goes wrong while it is made ends the run as it would have before the window opened.
 #include "engine/backend/GlRenderer.h"
 #include "engine/backend/RunWindowed.h"
+#include "engine/backend/Window.h"
 #include "engine/core/Component.h"
 #include "engine/core/World.h"
 #include "engine/render/Material.h"
@@ -13,6 +14,8 @@
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -181,6 +184,38 @@ TEST_F(RunWindowedTest, TheFirstFramesInterfacePicturesAreMadeReadyBesideTheWind
   // The rim is drawn: the frames are not both empty.
   const std::uint8_t* edge = seen.frames[0]->pixel(80 - 63, 60);
   EXPECT_GT(edge[0], 100);
+}
+
+}  // namespace
+}  // namespace hf::test
+
+namespace hf::test {
+namespace {
+
+TEST(DriverLoadTest, TheDriverSearchesItsOwnLibrariesFirstUnlessSomethingStandsInForTheProcesssFunctions) {
+  struct Case {
+    const char* what;
+    const char* ldPreload;
+    bool systemPreload;
+    bool ownFirst;
+  };
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizers' allocator must serve the driver too.
+  const bool plain = false;
+#else
+  const bool plain = true;
+#endif
+  const Case cases[] = {
+      {"nothing preloaded", nullptr, false, plain},
+      {"an empty LD_PRELOAD", "", false, plain},
+      {"an allocator in LD_PRELOAD", "/usr/lib/x86_64-linux-gnu/libjemalloc.so.2", false, false},
+      {"a system-wide preload list", nullptr, true, false},
+  };
+  for (const Case& c : cases) {
+    const int flags = Window::driverLoadFlags(c.ldPreload, c.systemPreload);
+    EXPECT_EQ(flags & (RTLD_NOW | RTLD_GLOBAL), RTLD_NOW | RTLD_GLOBAL) << c.what << ": as Mesa loads it";
+    EXPECT_EQ((flags & RTLD_DEEPBIND) != 0, c.ownFirst) << c.what;
+  }
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <string_view>
 
 #include <dlfcn.h>
 
@@ -61,11 +63,31 @@ DriverPreload g_preload;
 
 void Window::awaitDriver() { g_preload.join(); }
 
+int Window::driverLoadFlags(const char* ldPreload, bool systemPreload) {
+  int flags = RTLD_NOW | RTLD_GLOBAL;
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // The driver binds some 20,000 symbols to itself and its own libraries (LLVM above all); with
+  // its own libraries searched first, not after the sixty-odd that the game and SDL hold, it loads
+  // about a quarter sooner. Not when a library is preloaded to stand in for functions of the whole
+  // process (an allocator, a tracing or overlay tool), which the driver must then use too; nor
+  // under the sanitizers, whose allocator it must use.
+  if ((!ldPreload || !*ldPreload) && !systemPreload) flags |= RTLD_DEEPBIND;
+#else
+  (void)ldPreload;
+  (void)systemPreload;
+#endif
+  return flags;
+}
+
 void Window::preloadDriver() {
   if (g_preload.thread.joinable()) return;
-  g_preload.thread = std::thread([] {
+  std::error_code noFile;
+  const auto systemPreloadSize = std::filesystem::file_size("/etc/ld.so.preload", noFile);
+  const int driverFlags = driverLoadFlags(std::getenv("LD_PRELOAD"), !noFile && systemPreloadSize > 0);
+  g_preload.thread = std::thread([driverFlags] {
     // Loaded as SDL and Mesa will load them; a library that is not there is looked for again then.
-    for (const char* lib : kGlLibraries) dlopen(lib, RTLD_NOW | RTLD_GLOBAL);
+    for (const char* lib : kGlLibraries)
+      dlopen(lib, std::string_view(lib).find("_dri.so") != std::string_view::npos ? driverFlags : RTLD_NOW | RTLD_GLOBAL);
   });
 }
 

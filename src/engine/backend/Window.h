@@ -25,6 +25,9 @@ class Window {
   // window waits by itself, also when it fails to open): the driver's libraries must not still be
   // starting while the process ends and destroys what their start registered.
   static void awaitDriver();
+  // How the driver's library is loaded (dlopen flags) when the process has `ldPreload` (the
+  // LD_PRELOAD list, may be null) and, if `systemPreload`, a system-wide preload list.
+  static int driverLoadFlags(const char* ldPreload, bool systemPreload);
   // Opens the window; on failure `error` says why and the result is null.
   static std::unique_ptr<Window> open(const WindowOptions& options, std::string* error = nullptr);
   ~Window();
