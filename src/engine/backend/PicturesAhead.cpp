@@ -48,12 +48,9 @@ std::unique_ptr<FirstFrameAhead> FirstFrameAhead::make(World& world) {
     if (ahead->pictures.count(pic.get()) || !pic->ensurePixels()) continue;
     // The interface draws its pictures smooth (see UiPainter::paint).
     PictureAhead& a = ahead->pictures[pic.get()];
-    a.picture = pic;
-    a.revision = pic->revision;
+    a.coverage = PictureCoverage::of(pic);
     a.mipmapped = pic->format == PixelFormat::Rgba8;
     a.levels = textureLevels(*pic, a.mipmapped);
-    a.clearRect = largestClearRect(*pic);
-    a.opaque = wholeOpaque(*pic);
   }
   ahead->glyphs = std::make_unique<GlyphAtlas>();
   return ahead;
@@ -61,7 +58,7 @@ std::unique_ptr<FirstFrameAhead> FirstFrameAhead::make(World& world) {
 
 TextureLevels FirstFrameAhead::takeLevels(const std::shared_ptr<const Picture>& p, bool mipmapped) {
   auto it = pictures.find(p.get());
-  if (it == pictures.end() || !it->second.fits(p) || it->second.mipmapped != mipmapped) return {};
+  if (it == pictures.end() || !it->second.coverage.fits(p) || it->second.mipmapped != mipmapped) return {};
   return std::move(it->second.levels);
 }
 

@@ -28,15 +28,9 @@ inline int levelSize(int size, int level) { return std::max(size >> level, 1); }
 
 // What was made ahead for one picture: usable while it is that picture at that revision.
 struct PictureAhead {
-  std::weak_ptr<const Picture> picture;
-  std::uint64_t revision = 0;
+  PictureCoverage coverage;  // also says which picture, at which revision
   bool mipmapped = false;
   TextureLevels levels;  // empty once taken
-  TexelRect clearRect;
-  bool opaque = false;  // no translucent texel
-  bool fits(const std::shared_ptr<const Picture>& p) const {
-    return p && p->revision == revision && picture.lock() == p;
-  }
 };
 
 struct FirstFrameAhead {

@@ -114,6 +114,15 @@ bool wholeOpaque(const Picture& p) {
   return true;
 }
 
+PictureCoverage PictureCoverage::of(const std::shared_ptr<const Picture>& p) {
+  PictureCoverage c{p, p->revision, {}, false};
+  if (p->hasPixels()) {
+    c.clear = largestClearRect(*p);
+    c.opaque = wholeOpaque(*p);
+  }
+  return c;
+}
+
 UiPainter::UiPainter() {
   const std::string head = "#version 330 core\n";
   program_ = gl::buildProgram("interface", head + gl::kUiVertex, head + gl::kUiFragment);
@@ -175,13 +184,11 @@ GlyphAtlas& UiPainter::glyphs() {
 void UiPainter::adopt(FirstFrameAhead& ahead) {
   if (!glyphs_ && ahead.glyphs) glyphs_ = std::move(ahead.glyphs);
   for (const auto& [key, a] : ahead.pictures)
-    if (!a.picture.expired()) coverage_[key] = Coverage{a.picture, a.revision, a.clearRect, a.opaque};
+    if (!a.coverage.picture.expired()) coverage_[key] = a.coverage;
 }
 
-const UiPainter::Coverage& UiPainter::coverageOf(const std::shared_ptr<const Picture>& p) {
-  if (auto it = coverage_.find(p.get());
-      it != coverage_.end() && it->second.revision == p->revision && it->second.picture.lock() == p)
-    return it->second;
+const PictureCoverage& UiPainter::coverageOf(const std::shared_ptr<const Picture>& p) {
+  if (auto it = coverage_.find(p.get()); it != coverage_.end() && it->second.fits(p)) return it->second;
   ++picturesSearched_;
   if (coverage_.size() >= clearPruneAt_) {
     std::erase_if(coverage_, [](const auto& e) { return e.second.picture.expired(); });
@@ -189,11 +196,8 @@ const UiPainter::Coverage& UiPainter::coverageOf(const std::shared_ptr<const Pic
   }
   // A picture whose pixels live on the GPU alone is painted for the look and let go again.
   const bool had = p->hasPixels();
-  Coverage c{p, p->revision, {}, false};
-  if (p->ensurePixels()) {
-    c.clear = largestClearRect(*p);
-    c.opaque = wholeOpaque(*p);
-  }
+  p->ensurePixels();
+  PictureCoverage c = PictureCoverage::of(p);
   if (!had) p->releasePixels();
   return coverage_[p.get()] = std::move(c);
 }

@@ -30,6 +30,20 @@ TexelRect largestClearRect(const Picture& p);
 // True when every texel of a picture is fully opaque: drawing it hides what lies beneath.
 bool wholeOpaque(const Picture& p);
 
+// What drawing a picture can leave as it was: its clear rectangle, and whether it has no translucent
+// texel at all; good while it is that picture at that revision.
+struct PictureCoverage {
+  std::weak_ptr<const Picture> picture;
+  std::uint64_t revision = 0;
+  TexelRect clear;
+  bool opaque = false;
+  // Of a picture whose pixels are in memory (nothing clear, not opaque when they are not).
+  static PictureCoverage of(const std::shared_ptr<const Picture>& p);
+  bool fits(const std::shared_ptr<const Picture>& p) const {
+    return p && p->revision == revision && picture.lock() == p;
+  }
+};
+
 class UiPainter {
  public:
   // Gives the GL texture of a picture (uploaded on demand), with linear filtering or nearest.
@@ -83,15 +97,8 @@ class UiPainter {
   // The glyph atlas's texture, given the rows that changed since the last call. Its rows are the
   // atlas picture's in their order (top row first), so glyphs are read at their atlas fractions.
   unsigned atlasTexture();
-  // What drawing a picture can leave as it was: its clear rectangle, and whether it has no
-  // translucent texel at all; found once for each of its revisions.
-  struct Coverage {
-    std::weak_ptr<const Picture> picture;
-    std::uint64_t revision = 0;
-    TexelRect clear;
-    bool opaque = false;
-  };
-  const Coverage& coverageOf(const std::shared_ptr<const Picture>& p);
+  // A picture's coverage, found once for each of its revisions.
+  const PictureCoverage& coverageOf(const std::shared_ptr<const Picture>& p);
   unsigned program_ = 0, plainProgram_ = 0, vao_ = 0, vbo_ = 0, atlas_ = 0, white_ = 0;
   bool plainTried_ = false, paintedOnce_ = false;
   int screenLoc_ = -1, texLoc_ = -1, plainScreenLoc_ = -1, premultiplyLoc_ = -1, plainPremultiplyLoc_ = -1;
@@ -110,7 +117,7 @@ class UiPainter {
   const std::vector<UiDrawItem>* items_ = nullptr;  // the prepared frame's, and where drawing starts
   std::size_t first_ = 0;
   int width_ = 0, height_ = 0;
-  std::unordered_map<const Picture*, Coverage> coverage_;
+  std::unordered_map<const Picture*, PictureCoverage> coverage_;
   std::size_t clearPruneAt_ = 64;
 };
 
